@@ -1,0 +1,37 @@
+#include "platform/core/DayNumber.h"
+
+#include <cmath>
+
+namespace zv {
+
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
+double toDayNumber(const QDate &d)
+{
+    return double(dayZero().daysTo(d));
+}
+
+double toDayNumber(const QDateTime &dt)
+{
+    const double days = toDayNumber(dt.date());
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime fromDayNumber(double days)
+{
+    const double whole = std::trunc(days);
+    const double frac = std::fabs(days - whole);
+    qint64 ms = qint64(std::llround(frac * 86400000.0));
+    qint64 wholeDays = qint64(whole);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        wholeDays += days >= 0 ? 1 : -1;
+    }
+    return QDateTime(dayZero().addDays(wholeDays), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+} // namespace zv

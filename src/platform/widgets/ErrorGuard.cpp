@@ -1,0 +1,66 @@
+#include "platform/widgets/ErrorGuard.h"
+
+#include "platform/core/Error.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace zv {
+
+namespace {
+
+std::function<void(const QString &)> &handlerSlot()
+{
+    static std::function<void(const QString &)> h;
+    return h;
+}
+
+QString messageOf(std::exception_ptr p)
+{
+    try {
+        std::rethrow_exception(p);
+    } catch (const Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+} // namespace
+
+void showErrorBox(QWidget *parent, const QString &text)
+{
+    if (handlerSlot()) {
+        handlerSlot()(text);
+        return;
+    }
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+}
+
+void setErrorBoxHandler(std::function<void(const QString &)> handler)
+{
+    handlerSlot() = std::move(handler);
+}
+
+void guarded(QWidget *parent, const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (...) {
+        showErrorBox(parent, messageOf(std::current_exception()));
+    }
+}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showErrorBox(activeWindow(), messageOf(std::current_exception()));
+        return false;
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Servers started for the suite by tests/harness/servers.sh, found through ZV_* variables.
+namespace zvtest {
+
+struct FirebirdServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString dataDir;   // a folder the server may write into
+    QString clientLib; // libfbclient to load
+    // "host/port", the server text of a connection.
+    QString serverText() const { return host + u'/' + QString::number(port); }
+    // Makes a fresh folder under dataDir that the server may write into.
+    QString makeFolder(const QString &name) const;
+};
+
+struct FtpServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString root; // the folder it serves
+};
+
+struct SmtpServer {
+    QString host;
+    int port = 0;
+    QString mailbox; // mbox file the sink appends to
+};
+
+std::optional<FirebirdServer> firebirdServer();
+std::optional<FtpServer> ftpServer();
+std::optional<SmtpServer> smtpServer();
+
+// True when the suite runs with the harness (scripts/test.sh): a missing server is then a failure,
+// otherwise the test is skipped.
+bool serversRequired();
+
+} // namespace zvtest
+
+// Inside a test function: binds `var` to the server or skips/fails the test.
+#define ZV_REQUIRE_SERVER(var, getter)                                                          \
+    const auto var##_opt = zvtest::getter();                                                    \
+    if (!var##_opt) {                                                                           \
+        if (zvtest::serversRequired())                                                          \
+            QFAIL("test server missing although the harness ran");                              \
+        QSKIP("no test server; run through scripts/test.sh");                                   \
+    }                                                                                           \
+    const auto &var = *var##_opt
