@@ -2,7 +2,8 @@
 
 #include "platform/core/Error.h"
 
-#include <QMessageBox>
+#include "platform/widgets/MessageBox.h"
+
 #include <QWidget>
 
 namespace zv {
@@ -36,7 +37,7 @@ void showErrorBox(QWidget *parent, const QString &text)
         handlerSlot()(text);
         return;
     }
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+    showMessage(parent, text, QApplication::applicationDisplayName(), MessageIcon::Error);
 }
 
 void setErrorBoxHandler(std::function<void(const QString &)> handler)

@@ -1,0 +1,69 @@
+#include "platform/widgets/MessageBox.h"
+
+#include <QMessageBox>
+
+namespace zv {
+
+namespace {
+
+MessageHandler &handlerSlot()
+{
+    static MessageHandler h;
+    return h;
+}
+
+QMessageBox::Icon toQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::None: return QMessageBox::NoIcon;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+MessageResult showMessage(QWidget *parent, const MessageRequest &request)
+{
+    if (handlerSlot())
+        return handlerSlot()(request);
+    QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton, parent);
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
+        box.setButtonText(QMessageBox::No, QStringLiteral("Não"));
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
+        box.setButtonText(QMessageBox::No, QStringLiteral("Não"));
+        break;
+    }
+    if (request.buttons != MessageButtons::Ok)
+        box.setButtonText(QMessageBox::Cancel, QStringLiteral("Cancelar"));
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MessageResult::Yes;
+    case QMessageBox::No: return MessageResult::No;
+    case QMessageBox::Cancel: return MessageResult::Cancel;
+    default: return MessageResult::Ok;
+    }
+}
+
+MessageHandler setMessageHandler(MessageHandler handler)
+{
+    MessageHandler previous = std::move(handlerSlot());
+    handlerSlot() = std::move(handler);
+    return previous;
+}
+
+} // namespace zv
