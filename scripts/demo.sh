@@ -8,6 +8,7 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+export ZV_NO_POWEROFF=1
 demo=${ZV_DEMO_DIR:-$root/demo}
 mkdir -p "$demo"
 cp -f "$build/src/backup/Backup" "$demo/"

@@ -15,5 +15,6 @@ bash "$root/tests/harness/servers.sh" start "$servers"
 source "$servers/env"
 
 export QT_QPA_PLATFORM=offscreen
+export ZV_NO_POWEROFF=1
 cd "$build"
 ctest --output-on-failure --timeout 600 -j 2 "$@"
