@@ -1,0 +1,53 @@
+#include "uContasInternas.h"
+
+#include "uArquivoIni.h"
+
+namespace {
+
+QString &pastaDefinida()
+{
+    static QString pasta;
+    return pasta;
+}
+
+struct ContaPadrao {
+    const char *usuario;
+    const char *senha;
+};
+
+// Defaults kept for installations without the accounts file; the file overrides them.
+constexpr ContaPadrao kContasPadrao[] = {
+    {"PIIROGJ1", "vuzo"},
+    {"VAQYUX", "gax"},
+    {"SYSDBA", "plonkvesh"},
+};
+
+} // namespace
+
+void TContasInternas::DefinirPasta(const QString &pasta)
+{
+    pastaDefinida() = pasta;
+}
+
+QString TContasInternas::Arquivo()
+{
+    const QString pasta = pastaDefinida().isEmpty() ? TArquivoIni::PastaExecutavel() : pastaDefinida();
+    return TArquivoIni::LocalizarArquivo(pasta, QStringLiteral("BackupContas.ini"));
+}
+
+QString TContasInternas::Valor(const QString &secao, const QString &chave, const QString &padrao)
+{
+    const TArquivoIni ini(Arquivo());
+    const QString v = ini.LerTexto(secao, chave);
+    return v.isEmpty() ? padrao : v;
+}
+
+QString TContasInternas::SenhaBanco(const QString &usuario)
+{
+    QString padrao;
+    for (const auto &c : kContasPadrao) {
+        if (usuario.compare(QLatin1String(c.usuario), Qt::CaseInsensitive) == 0)
+            padrao = QLatin1String(c.senha);
+    }
+    return Valor(QStringLiteral("Banco"), usuario, padrao);
+}
