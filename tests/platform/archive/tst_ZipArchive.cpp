@@ -1,0 +1,296 @@
+#include "platform/archive/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+using namespace zv::archive;
+
+namespace {
+
+QString writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(42);
+    for (int i = 0; i < n; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+// Compression method libzip reads for a stored name.
+int methodOf(const QString &archive, const QString &name)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!za)
+        return -100;
+    zip_stat_t st;
+    const int rc = zip_stat(za, name.toUtf8().constData(), 0, &st);
+    zip_discard(za);
+    return rc == 0 ? int(st.comp_method) : -1;
+}
+
+} // namespace
+
+class tst_ZipArchive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void packedFilesReadBackEqualWithOtherTools()
+    {
+        QTemporaryDir dir;
+        const QByteArray text = QByteArray("linha de backup 0123456789\n").repeated(20000);
+        const QByteArray noise = randomBytes(300000);
+        const QString a = writeFile(dir.filePath("src/DB.FBK"), text);
+        const QString b = writeFile(dir.filePath("src/sub/noise.bin"), noise);
+        const QString zipPath = dir.filePath("out/new/archive.zip"); // folder missing on purpose
+
+        ZipArchive zip;
+        QList<Event> events;
+        zip.setEventHandler([&](const Event &e) { events << e; });
+        QCOMPARE(zip.add(zipPath, {{a, "src/DB.FBK"}, {b, "src/sub/noise.bin"}}), 2);
+
+        QCOMPARE(ZipArchive::entryNames(zipPath), QStringList({"src/DB.FBK", "src/sub/noise.bin"}));
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0].kind, EventKind::Adding);
+        QCOMPARE(events[1].name, QString("src/sub/noise.bin"));
+        QVERIFY(ZipArchive::verify(zipPath, {"src/DB.FBK", "src/sub/noise.bin"}).ok);
+        QVERIFY(QFileInfo(zipPath).size() < text.size() / 10 + noise.size() + 1000);
+
+        QProcess unzip;
+        unzip.start("unzip", {"-tq", zipPath});
+        QVERIFY(unzip.waitForFinished());
+        QCOMPARE(unzip.exitCode(), 0);
+
+        const QString out = dir.filePath("x");
+        QDir().mkpath(out);
+        QCOMPARE(zip.extractFlat(zipPath, out), 2);
+        QCOMPARE(readFile(out + "/DB.FBK"), text);
+        QCOMPARE(readFile(out + "/noise.bin"), noise);
+    }
+
+    void storedExtensionsAreNotCompressed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("method");
+        QTest::newRow("gz") << "a/b.gz" << int(ZIP_CM_STORE);
+        QTest::newRow("upper PNG") << "a/B.PNG" << int(ZIP_CM_STORE);
+        QTest::newRow("zip") << "x.zip" << int(ZIP_CM_STORE);
+        QTest::newRow("backup") << "a/BKP.FBK" << int(ZIP_CM_DEFLATE);
+        QTest::newRow("no extension") << "a/gz" << int(ZIP_CM_DEFLATE);
+    }
+    void storedExtensionsAreNotCompressed()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, method);
+        QTemporaryDir dir;
+        const QString src = writeFile(dir.filePath("f"), QByteArray(50000, 'z'));
+        ZipArchive zip;
+        zip.setStoredExtensions({"gif", "png", "zip", "gz"});
+        zip.add(dir.filePath("a.zip"), {{src, name}});
+        QCOMPARE(methodOf(dir.filePath("a.zip"), name), method);
+    }
+
+    void progressFollowsBytesReadForCompressibleData()
+    {
+        QTemporaryDir dir;
+        const qint64 size = 8 << 20;
+        const QString src = writeFile(dir.filePath("zeros.FBK"), QByteArray(size, '\0'));
+        ZipArchive zip;
+        QList<Progress> seen;
+        zip.setProgressHandler([&](const Progress &p) { seen << p; });
+        zip.add(dir.filePath("a.zip"), {{src, "zeros.FBK"}});
+
+        QVERIFY(seen.size() >= 4);
+        qint64 previous = 0;
+        bool middle = false;
+        for (const Progress &p : seen) {
+            QVERIFY(p.totalDone >= previous);
+            QCOMPARE(p.totalSize, size);
+            previous = p.totalDone;
+            middle |= p.totalDone > size / 4 && p.totalDone < size * 3 / 4;
+        }
+        QVERIFY2(middle, "no report between a quarter and three quarters");
+        QCOMPARE(seen.last().totalDone, size);
+        QCOMPARE(seen.last().itemPercent(), 100);
+    }
+
+    void addingToAnExistingArchiveKeepsAndReportsOtherEntries()
+    {
+        QTemporaryDir dir;
+        const QString zipPath = dir.filePath("a.zip");
+        const QString a = writeFile(dir.filePath("a.txt"), "first");
+        const QString b = writeFile(dir.filePath("b.txt"), "second");
+        ZipArchive zip;
+        zip.add(zipPath, {{a, "a.txt"}});
+        writeFile(a, "first, replaced");
+
+        QList<Event> events;
+        zip.setEventHandler([&](const Event &e) { events << e; });
+        QCOMPARE(zip.add(zipPath, {{b, "b.txt"}}), 1);
+        QCOMPARE(events.size(), 2);
+        const auto copying = std::find_if(events.begin(), events.end(),
+                                          [](const Event &e) { return e.kind == EventKind::Copying; });
+        QVERIFY(copying != events.end());
+        QCOMPARE(copying->name, QString("a.txt"));
+
+        zip.add(zipPath, {{a, "a.txt"}}); // same name: replaced, not doubled
+        QCOMPARE(ZipArchive::entryNames(zipPath), QStringList({"a.txt", "b.txt"}));
+        const QString out = dir.filePath("o");
+        QDir().mkpath(out);
+        zip.extractFlat(zipPath, out);
+        QCOMPARE(readFile(out + "/a.txt"), QByteArray("first, replaced"));
+    }
+
+    void emptyListReportsNothingFoundAndWritesNothing()
+    {
+        QTemporaryDir dir;
+        ZipArchive zip;
+        QList<Event> events;
+        zip.setEventHandler([&](const Event &e) { events << e; });
+        QCOMPARE(zip.add(dir.filePath("a.zip"), {}), 0);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].kind, EventKind::NothingFound);
+        QVERIFY(!QFile::exists(dir.filePath("a.zip")));
+    }
+
+    void failuresThrowAndLeaveTheEarlierArchive_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("missing source") << false;
+        QTest::newRow("cancelled from progress") << true;
+    }
+    void failuresThrowAndLeaveTheEarlierArchive()
+    {
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString zipPath = dir.filePath("a.zip");
+        const QString old = writeFile(dir.filePath("old.txt"), "old");
+        ZipArchive zip;
+        zip.add(zipPath, {{old, "old.txt"}});
+        const QByteArray before = readFile(zipPath);
+
+        const QString big = writeFile(dir.filePath("big.FBK"), randomBytes(4 << 20));
+        const QString source = cancel ? big : dir.filePath("missing.FBK");
+        zip.setProgressHandler([&](const Progress &p) {
+            if (p.totalDone > 0)
+                zip.cancel();
+        });
+        bool thrown = false;
+        try {
+            zip.add(zipPath, {{source, "big.FBK"}});
+        } catch (const Error &e) {
+            thrown = true;
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(thrown);
+        QVERIFY(!zip.isBusy());
+        QCOMPARE(readFile(zipPath), before);
+        QCOMPARE(QDir(dir.path()).entryList({"*.zip*"}, QDir::Files | QDir::Hidden), QStringList{"a.zip"});
+    }
+
+    void verifyFindsDamageAndMissingEntries()
+    {
+        QTemporaryDir dir;
+        const QString zipPath = dir.filePath("a.zip");
+        const QByteArray data = QByteArray("conteudo do backup ").repeated(100);
+        const QString src = writeFile(dir.filePath("f.gz"), data);
+        ZipArchive zip;
+        zip.setStoredExtensions({"gz"}); // stored: the bytes are findable in the file
+        zip.add(zipPath, {{src, "f.gz"}});
+        QVERIFY(ZipArchive::verify(zipPath, {"f.gz"}).ok);
+
+        const VerifyResult missing = ZipArchive::verify(zipPath, {"f.gz", "other.FBK"});
+        QVERIFY(!missing.ok);
+        QVERIFY(missing.problem.contains("other.FBK"));
+
+        QByteArray bytes = readFile(zipPath);
+        const qsizetype at = bytes.indexOf("conteudo do backup");
+        QVERIFY(at > 0);
+        bytes[at + 500] = 'X';
+        writeFile(zipPath, bytes);
+        const VerifyResult damaged = ZipArchive::verify(zipPath, {"f.gz"});
+        QVERIFY(!damaged.ok);
+        QVERIFY2(damaged.problem.contains("CRC", Qt::CaseInsensitive), qPrintable(damaged.problem));
+
+        QVERIFY(!ZipArchive::verify(dir.filePath("none.zip"), {}).ok);
+    }
+
+    void extractionKeepsHostileNamesInsideTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("deep/er/BKP");
+        QDir().mkpath(out);
+        ZipArchive zip;
+        QStringList extracted;
+        zip.setEventHandler([&](const Event &e) {
+            if (e.kind == EventKind::Extracting)
+                extracted << e.name;
+        });
+        QCOMPARE(zip.extractFlat(QStringLiteral(ZV_FIXTURES_DIR "/zip-hostile-names.zip"), out), 7);
+        QStringList expected{"escape-parent.txt",     "escape-absolute.txt",
+                             "escape-drive.txt",      "escape-drive-relative.txt",
+                             "escape-dotdot.txt",     "escape-backslash.txt",
+                             "plain.txt"};
+        QCOMPARE(extracted, expected);
+        expected.sort();
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), expected);
+        QCOMPARE(QDir(dir.filePath("deep/er")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"BKP"});
+        QVERIFY(!QFile::exists("/tmp/escape-absolute.txt"));
+    }
+
+    void extractionReplacesFilesAndLinksWithoutFollowingThem()
+    {
+        QTemporaryDir dir;
+        const QString src = writeFile(dir.filePath("src/BKP.FBK"), "new content");
+        const QString zipPath = dir.filePath("a.zip");
+        ZipArchive zip;
+        zip.add(zipPath, {{src, "src/BKP.FBK"}});
+
+        const QString out = dir.filePath("BKP");
+        QDir().mkpath(out);
+        const QString outside = writeFile(dir.filePath("precious.txt"), "keep me");
+        QVERIFY(QFile::link(outside, out + "/BKP.FBK"));
+        QCOMPARE(zip.extractFlat(zipPath, out), 1);
+        QCOMPARE(readFile(outside), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(out + "/BKP.FBK").isSymLink());
+        QCOMPARE(readFile(out + "/BKP.FBK"), QByteArray("new content"));
+
+        writeFile(out + "/BKP.FBK", "stale and longer than the new content");
+        zip.extractFlat(zipPath, out);
+        QCOMPARE(readFile(out + "/BKP.FBK"), QByteArray("new content"));
+    }
+
+    void extractionOfADamagedArchiveFails()
+    {
+        QTemporaryDir dir;
+        const QString zipPath = writeFile(dir.filePath("bad.zip"), "this is no archive");
+        ZipArchive zip;
+        QVERIFY_THROWS_EXCEPTION(Error, zip.extractFlat(zipPath, dir.path()));
+        QVERIFY_THROWS_EXCEPTION(Error, ZipArchive::entryNames(zipPath));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ZipArchive)
+#include "tst_ZipArchive.moc"

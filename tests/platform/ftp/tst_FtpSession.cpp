@@ -1,0 +1,281 @@
+#include "platform/ftp/FtpSession.h"
+
+#include "support/TestServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace zv::ftp;
+
+namespace {
+
+Settings settingsFor(const zvtest::FtpServer &s)
+{
+    Settings out;
+    out.host = s.host;
+    out.port = s.port;
+    out.user = s.user;
+    out.password = s.password;
+    out.connectTimeout = 10;
+    out.responseTimeout = 10;
+    out.lowSpeedTime = 10;
+    return out;
+}
+
+QString writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(qint64 n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    gen.fillRange(reinterpret_cast<quint32 *>(b.data()), int(n / 4));
+    return b;
+}
+
+QString uniqueName()
+{
+    return QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+// A small server of ours that stops answering; killed when the test ends.
+struct StallServer {
+    QProcess process;
+    int port = 0;
+    explicit StallServer(const QString &mode)
+    {
+        process.start("/usr/bin/python3", {ZV_FTP_TEST_DIR "/stall_server.py", mode});
+        if (process.waitForReadyRead(10000))
+            port = process.readLine().trimmed().toInt();
+    }
+    ~StallServer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace
+
+class tst_FtpSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void foldersAndBinaryUploadInActiveMode()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        QTemporaryDir dir;
+        const QByteArray data = QByteArray("a\r\nb\nc\0d\r", 9).repeated(100000) + randomBytes(1 << 20);
+        const QString local = writeFile(dir.filePath("BKP 2024.zip"), data);
+
+        Session s;
+        s.connectToHost(settingsFor(server));
+        QVERIFY(s.isConnected());
+        QCOMPARE(s.currentDirectory(), QString("/"));
+        const QString folder = uniqueName();
+        s.makeDirectory(folder);
+        s.changeDirectory("/" + folder + "/");
+        s.makeDirectory("sub");
+        s.changeDirectory("/" + folder + "/sub/");
+        QCOMPARE(s.currentDirectory(), "/" + folder + "/sub/");
+
+        qint64 expected = -1, lastDone = -1;
+        int ends = 0;
+        TransferHandlers h;
+        h.begin = [&](qint64 n) { expected = n; };
+        h.progress = [&](qint64 done, qint64) {
+            lastDone = done;
+            return true;
+        };
+        h.end = [&] { ++ends; };
+        QCOMPARE(s.upload(local, "BKP 2024.zip", h), UploadResult::Completed);
+        QCOMPARE(expected, qint64(data.size()));
+        QCOMPARE(lastDone, qint64(data.size()));
+        QCOMPARE(ends, 1);
+        QCOMPARE(readFile(server.root + "/" + folder + "/sub/BKP 2024.zip"), data);
+        s.quit();
+        QVERIFY(!s.isConnected());
+    }
+
+    void refusedCommandsCarryTheReplyAndKeepTheSession()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        Session s;
+        s.connectToHost(settingsFor(server));
+        const QString folder = uniqueName();
+        s.makeDirectory(folder);
+        try {
+            s.makeDirectory(folder);
+            QFAIL("second MKD accepted");
+        } catch (const Error &e) {
+            QCOMPARE(e.kind(), ErrorKind::Reply);
+            QCOMPARE(e.replyCode(), 550);
+            QVERIFY2(e.message().contains("File exists"), qPrintable(e.message()));
+            QCOMPARE(e.typeName(), QString("ReplyError"));
+        }
+        try {
+            s.changeDirectory("/" + folder + "/missing/");
+            QFAIL("CWD into a missing folder accepted");
+        } catch (const Error &e) {
+            QCOMPARE(e.kind(), ErrorKind::Reply);
+        }
+        QCOMPARE(s.currentDirectory(), QString("/")); // a refused change moves nowhere
+        s.changeDirectory(folder);                     // and the session still works
+        QCOMPARE(s.currentDirectory(), "/" + folder + "/");
+        QVERIFY(QFileInfo(server.root + "/" + folder).isDir());
+    }
+
+    void connectionFailures_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("refused login") << "wrong-Secret-9" << false << int(ErrorKind::Login);
+        QTest::newRow("refused connection") << "other-Secret-9" << true << int(ErrorKind::Connection);
+    }
+    void connectionFailures()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, closedPort);
+        QFETCH(int, kind);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        Settings settings = settingsFor(server);
+        settings.password = password;
+        if (closedPort) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            settings.port = probe.serverPort();
+        } // closed when probe goes: nobody listens there now
+        Session s;
+        try {
+            s.connectToHost(settings);
+            QFAIL("connected");
+        } catch (const Error &e) {
+            QCOMPARE(int(e.kind()), kind);
+            QVERIFY(!e.message().isEmpty());
+            QVERIFY2(!e.message().contains(password), "password in the error text");
+        }
+        QVERIFY(!s.isConnected());
+    }
+
+    void abortInTheMiddleOfALargeUpload()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        QTemporaryDir dir;
+        const qint64 size = 64 << 20;
+        const QString local = writeFile(dir.filePath("big.FBK"), randomBytes(size));
+        Session s;
+        s.connectToHost(settingsFor(server));
+        const QString folder = uniqueName();
+        s.makeDirectory(folder);
+        s.changeDirectory(folder);
+
+        qint64 abortedAt = 0;
+        int ends = 0;
+        TransferHandlers h;
+        h.progress = [&](qint64 done, qint64 total) {
+            if (done > 0 && done < total && abortedAt == 0)
+                abortedAt = done;
+            return abortedAt == 0;
+        };
+        h.end = [&] { ++ends; };
+        QCOMPARE(s.upload(local, "big.FBK", h), UploadResult::Aborted);
+        QVERIFY(abortedAt > 0);
+        QCOMPARE(ends, 1);
+        QVERIFY(QFileInfo(server.root + "/" + folder + "/big.FBK").size() < size);
+
+        // The session goes on after an abort.
+        const QString small = writeFile(dir.filePath("small.txt"), "after the abort");
+        QCOMPARE(s.upload(small, "small.txt"), UploadResult::Completed);
+        QCOMPARE(readFile(server.root + "/" + folder + "/small.txt"), QByteArray("after the abort"));
+    }
+
+    void stalledServerEndsWithATimeout_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("never greets") << "silent";
+        QTest::newRow("stops reading the upload") << "upload";
+    }
+    void stalledServerEndsWithATimeout()
+    {
+        QFETCH(QString, mode);
+        StallServer stall(mode);
+        QVERIFY(stall.port > 0);
+        QTemporaryDir dir;
+        const QString local = writeFile(dir.filePath("big.FBK"), randomBytes(32 << 20));
+        Settings settings;
+        settings.host = "127.0.0.1";
+        settings.port = stall.port;
+        settings.user = "u";
+        settings.password = "p";
+        settings.connectTimeout = 2;
+        settings.responseTimeout = 2;
+        settings.lowSpeedTime = 2;
+        Session s;
+        try {
+            s.connectToHost(settings);
+            QCOMPARE(mode, QString("upload"));
+            s.upload(local, "big.FBK");
+            QFAIL("upload to a stalled server finished");
+        } catch (const Error &e) {
+            QCOMPARE(e.kind(), ErrorKind::Timeout);
+            QCOMPARE(e.typeName(), QString("TimeoutError"));
+        }
+    }
+
+    void namesThatWouldBreakACommandAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line feed") << "a\nDELE x";
+        QTest::newRow("carriage return") << "a\rDELE x";
+        QTest::newRow("empty") << "";
+    }
+    void namesThatWouldBreakACommandAreRefused()
+    {
+        QFETCH(QString, name);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        Session s;
+        s.connectToHost(settingsFor(server));
+        for (int op = 0; op < 3; ++op) {
+            try {
+                if (op == 0)
+                    s.makeDirectory(name);
+                else if (op == 1)
+                    s.changeDirectory(name);
+                else
+                    s.upload(QStringLiteral(ZV_FTP_TEST_DIR "/stall_server.py"), name);
+                QFAIL("accepted");
+            } catch (const Error &e) {
+                QCOMPARE(e.kind(), ErrorKind::Local);
+            }
+        }
+    }
+
+    void hostsThatWouldChangeTheUrlAreRefused()
+    {
+        Settings settings;
+        settings.host = "127.0.0.1/evil@other";
+        Session s;
+        QVERIFY_THROWS_EXCEPTION(Error, s.connectToHost(settings));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FtpSession)
+#include "tst_FtpSession.moc"
