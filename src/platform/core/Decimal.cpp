@@ -10,7 +10,7 @@ namespace zv {
 
 namespace {
 
-using i128 = __int128;
+__extension__ typedef __int128 i128;
 
 i128 pow10(int n)
 {

@@ -1,5 +1,6 @@
 #include "platform/widgets/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace zv {
@@ -40,17 +41,17 @@ MessageResult showMessage(QWidget *parent, const MessageRequest &request)
         break;
     case MessageButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
-        box.setButtonText(QMessageBox::No, QStringLiteral("Não"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
         break;
     case MessageButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
-        box.setButtonText(QMessageBox::No, QStringLiteral("Não"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
         break;
     }
-    if (request.buttons != MessageButtons::Ok)
-        box.setButtonText(QMessageBox::Cancel, QStringLiteral("Cancelar"));
+    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("Cancelar"));
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;
