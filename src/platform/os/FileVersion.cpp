@@ -1,5 +1,7 @@
 #include "platform/os/FileVersion.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -67,6 +69,23 @@ std::optional<FileVersion> findFileVersionStamp(QByteArrayView bytes)
         from = hit + 1;
     }
     return std::nullopt;
+}
+
+std::optional<FileVersion> findFileVersionStamp(QIODevice &device)
+{
+    // Chunks overlap by more than the longest marker, so none is lost at a chunk boundary.
+    constexpr qint64 chunk = 1 << 20;
+    const qsizetype overlap = qsizetype(stampPrefix().size()) + 4 * 5 + 3 + 1;
+    QByteArray tail;
+    while (true) {
+        const QByteArray buffer = device.read(chunk);
+        if (buffer.isEmpty())
+            return std::nullopt;
+        const QByteArray window = tail + buffer;
+        if (auto v = findFileVersionStamp(QByteArrayView(window)))
+            return v;
+        tail = window.right(overlap);
+    }
 }
 
 QByteArray fileVersionStamp(const FileVersion &version)

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QIODevice;
+
 #include <optional>
 
 namespace zv::os {
@@ -28,6 +30,9 @@ std::optional<FileVersion> readFileVersion(const QString &path);
 // followed by four numbers (0..65535) and the closing byte are skipped: the reader's own search
 // text sits in every binary that links it.
 std::optional<FileVersion> findFileVersionStamp(QByteArrayView bytes);
+
+// The same search over a device read in chunks, for files that cannot be mapped into memory.
+std::optional<FileVersion> findFileVersionStamp(QIODevice &device);
 
 // The marker text for a version, as the build stamps it (for tools and tests).
 QByteArray fileVersionStamp(const FileVersion &version);

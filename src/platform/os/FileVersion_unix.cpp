@@ -7,30 +7,6 @@
 
 namespace zv::os {
 
-namespace {
-
-// Longest marker: prefix, four five-digit numbers, three dots and the closing byte.
-constexpr qint64 kOverlap = 64;
-constexpr qint64 kChunk = 1 << 20;
-
-// For files the system will not map: read in chunks that overlap by more than one marker.
-std::optional<FileVersion> scanInChunks(QFile &file)
-{
-    QByteArray buffer;
-    QByteArray tail;
-    while (true) {
-        buffer = file.read(kChunk);
-        if (buffer.isEmpty())
-            return std::nullopt;
-        const QByteArray window = tail + buffer;
-        if (auto v = findFileVersionStamp(window))
-            return v;
-        tail = window.right(kOverlap);
-    }
-}
-
-} // namespace
-
 std::optional<FileVersion> readFileVersion(const QString &path)
 {
     const QFileInfo info(path);
@@ -47,7 +23,7 @@ std::optional<FileVersion> readFileVersion(const QString &path)
         file.unmap(data);
         return v;
     }
-    return scanInChunks(file);
+    return findFileVersionStamp(static_cast<QIODevice &>(file));
 }
 
 } // namespace zv::os

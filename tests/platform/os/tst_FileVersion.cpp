@@ -1,5 +1,6 @@
 #include "platform/os/FileVersion.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,6 +93,37 @@ private slots:
         bytes.append(kPrefix + "9.8.7.6\x01");
         const QString path = writeFile(dir, QStringLiteral("big.bin"), bytes);
         QCOMPARE(zv::os::readFileVersion(path), std::optional(FileVersion{9, 8, 7, 6}));
+    }
+
+    // Reading in chunks must find a marker wherever it falls against the 1 MiB chunk edges.
+    void findsStampAcrossChunkEdges_data()
+    {
+        QTest::addColumn<int>("offset");
+        const int mib = 1 << 20;
+        QTest::newRow("start") << 0;
+        QTest::newRow("ends at edge") << mib - 10;
+        QTest::newRow("crosses edge early") << mib - 30;
+        QTest::newRow("crosses edge late") << mib - 2;
+        QTest::newRow("starts at edge") << mib;
+        QTest::newRow("third chunk") << 2 * mib + 12345;
+    }
+
+    void findsStampAcrossChunkEdges()
+    {
+        QFETCH(int, offset);
+        const QByteArray stamp = kPrefix + "65535.65535.65535.65535\x01";
+        QByteArray bytes(offset, 'x');
+        bytes += stamp;
+        bytes += QByteArray(100, 'y');
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(zv::os::findFileVersionStamp(buffer),
+                 std::optional(FileVersion{65535, 65535, 65535, 65535}));
+
+        QByteArray none(3 << 20, 'z');
+        QBuffer empty(&none);
+        QVERIFY(empty.open(QIODevice::ReadOnly));
+        QCOMPARE(zv::os::findFileVersionStamp(empty), std::optional<FileVersion>());
     }
 
     void filesWithoutVersionGiveNothing_data()
