@@ -75,6 +75,13 @@ struct Session::Private {
     const TransferHandlers *handlers = nullptr;
     std::exception_ptr handlerError;
     bool aborted = false;
+    bool busy = false;
+
+    void requireIdle() const
+    {
+        if (busy)
+            throw Error(ErrorKind::Local, QStringLiteral("A transfer is running"));
+    }
 
     ~Private() { close(); }
 
@@ -225,6 +232,7 @@ struct Session::Private {
 
     void requireConnection() const
     {
+        requireIdle();
         if (!connected)
             throw Error(ErrorKind::Connection, QStringLiteral("Not connected"));
     }
@@ -239,6 +247,7 @@ Session::~Session() = default;
 
 void Session::connectToHost(const Settings &settings)
 {
+    d->requireIdle();
     d->close();
     // The host goes into a URL: anything that could change the URL's meaning is refused.
     const QString host = settings.host.trimmed();
@@ -281,8 +290,14 @@ bool Session::isConnected() const
     return d->connected;
 }
 
+bool Session::isBusy() const
+{
+    return d->busy;
+}
+
 void Session::quit()
 {
+    d->requireIdle();
     d->close();
 }
 
@@ -345,9 +360,11 @@ UploadResult Session::upload(const QString &localPath, const QString &remoteName
     d->aborted = false;
     if (handlers.begin)
         handlers.begin(size);
+    d->busy = true;
     try {
         d->perform();
     } catch (...) {
+        d->busy = false;
         d->handlers = nullptr;
         if (handlers.end) {
             try {
@@ -358,6 +375,7 @@ UploadResult Session::upload(const QString &localPath, const QString &remoteName
         }
         throw;
     }
+    d->busy = false;
     d->handlers = nullptr;
     if (handlers.end)
         handlers.end();

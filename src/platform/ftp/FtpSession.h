@@ -65,6 +65,9 @@ public:
     // Connects and logs in; throws Error. The current folder becomes the login folder.
     void connectToHost(const Settings &settings);
     bool isConnected() const;
+    // True while an upload runs (its handlers may process events that call back in here);
+    // every other call then throws Error.
+    bool isBusy() const;
     // Says goodbye and closes the connection; nothing when not connected.
     void quit();
 
