@@ -161,6 +161,8 @@ struct TArquivoIni::Dados {
     // Re-reads the file, applies one change and, when it changed anything, puts the new file in
     // place.
     bool alterar(const std::function<bool(CSimpleIniA &)> &mudanca);
+    // Puts `bytes` in place of the file through a new file and a rename.
+    bool gravar(const QByteArray &bytes) const;
 };
 
 namespace {
@@ -202,14 +204,8 @@ bool lerDisco(const QString &arquivo, QByteArray *dados, bool *existe)
     return true;
 }
 
-QByteArray serializar(const CSimpleIniA &ini, TArquivoIni::TCodificacao codificacao, bool bom,
-                      bool crlf, bool manterCodificacao)
+QByteArray codificar(QString texto, TArquivoIni::TCodificacao codificacao, bool bom, bool manterCodificacao)
 {
-    std::string saida;
-    ini.Save(saida, false);
-    QString texto = QString::fromUtf8(saida.data(), static_cast<qsizetype>(saida.size()));
-    if (crlf)
-        texto.replace(u'\n', QLatin1String("\r\n"));
     if (manterCodificacao && codificacao == TArquivoIni::TCodificacao::Windows1252) {
         if (auto bytes = paraWindows1252(texto))
             return *bytes;
@@ -225,6 +221,45 @@ QByteArray serializar(const CSimpleIniA &ini, TArquivoIni::TCodificacao codifica
     QByteArray out = texto.toUtf8();
     if (bom && codificacao == TArquivoIni::TCodificacao::Utf8)
         out.prepend("\xEF\xBB\xBF");
+    return out;
+}
+
+QByteArray serializar(const CSimpleIniA &ini, TArquivoIni::TCodificacao codificacao, bool bom,
+                      bool crlf, bool manterCodificacao)
+{
+    std::string saida;
+    ini.Save(saida, false);
+    QString texto = QString::fromUtf8(saida.data(), static_cast<qsizetype>(saida.size()));
+    if (crlf)
+        texto.replace(u'\n', QLatin1String("\r\n"));
+    return codificar(texto, codificacao, bom, manterCodificacao);
+}
+
+// The text without the lines of every section named `secao` (header to the next header), the
+// rest byte for byte as it was.
+QString semSecao(const QString &texto, const QString &secao, bool *mudou)
+{
+    QString out;
+    out.reserve(texto.size());
+    bool dentro = false;
+    qsizetype inicio = 0;
+    *mudou = false;
+    while (inicio < texto.size()) {
+        qsizetype fim = texto.indexOf(u'\n', inicio);
+        fim = fim < 0 ? texto.size() : fim + 1;
+        const QStringView linha = QStringView(texto).mid(inicio, fim - inicio);
+        const QStringView t = linha.trimmed();
+        if (t.startsWith(u'[')) {
+            qsizetype fecha = t.indexOf(u']');
+            const QStringView nome = (fecha < 0 ? t.mid(1) : t.mid(1, fecha - 1)).trimmed();
+            dentro = nome.compare(secao, Qt::CaseInsensitive) == 0;
+        }
+        if (dentro)
+            *mudou = true;
+        else
+            out.append(linha);
+        inicio = fim;
+    }
     return out;
 }
 
@@ -339,8 +374,25 @@ bool TArquivoIni::ApagarChave(const QString &secao, const QString &chave)
 
 bool TArquivoIni::ApagarSecao(const QString &secao)
 {
-    const std::string s = u8(secao);
-    return d->alterar([&](CSimpleIniA &ini) { return ini.Delete(s.c_str(), nullptr); });
+    // Done on the text, as the private-profile writer does, so that the rest of a file that
+    // belongs to another program keeps every line as it was.
+    QByteArray dados;
+    bool existe = false;
+    if (!lerDisco(d->arquivo, &dados, &existe))
+        return false;
+    TCodificacao codificacao = TCodificacao::Utf8;
+    const QString texto = Decodificar(dados, &codificacao);
+    bool mudou = false;
+    const QString novo = semSecao(texto, secao, &mudou);
+    if (mudou) {
+        const bool bom = dados.startsWith("\xEF\xBB\xBF") || dados.startsWith("\xFF\xFE");
+        dados = codificar(novo, codificacao, bom, d->manterCodificacao);
+        if (!d->gravar(dados))
+            return false;
+    }
+    CarregarDados(dados);
+    d->existe = existe;
+    return true;
 }
 
 bool TArquivoIni::ApagarArquivo()
@@ -377,13 +429,7 @@ bool TArquivoIni::Dados::alterar(const std::function<bool(CSimpleIniA &)> &mudan
     Imagem im = analisar(dados);
     const bool mudou = mudanca(*im.ini);
     if (mudou) {
-        QSaveFile f(d.arquivo);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        if (d.somenteDono)
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QByteArray bytes = serializar(*im.ini, im.codificacao, im.bom, im.crlf, d.manterCodificacao);
-        if (f.write(bytes) != bytes.size() || !f.commit())
+        if (!d.gravar(serializar(*im.ini, im.codificacao, im.bom, im.crlf, d.manterCodificacao)))
             return false;
         existe = true;
         if (!d.manterCodificacao)
@@ -395,6 +441,18 @@ bool TArquivoIni::Dados::alterar(const std::function<bool(CSimpleIniA &)> &mudan
     d.crlf = im.crlf;
     d.existe = existe;
     return true;
+}
+
+bool TArquivoIni::Dados::gravar(const QByteArray &bytes) const
+{
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (somenteDono)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(bytes) != bytes.size())
+        return false;
+    return f.commit();
 }
 
 QString TArquivoIni::Decodificar(const QByteArray &dados, TCodificacao *codificacao)
