@@ -8,27 +8,12 @@ set -euo pipefail
 
 cmd=${1:?start|stop}
 dir=${2:?folder}
-FBLIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
-FBETC=/etc/firebird/3.0
 PY=/usr/bin/python3
+# shellcheck source=../../scripts/lib/firebird.sh
+source "$(dirname "$0")/../../scripts/lib/firebird.sh"
 
-free_port() {
-  "$PY" - <<'PYEOF'
-import socket
-s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
-PYEOF
-}
-
-wait_port() { # port seconds
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    if "$PY" -c "import socket,sys; s=socket.socket(); s.settimeout(0.2); sys.exit(s.connect_ex(('127.0.0.1', $1)))" 2>/dev/null; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+free_port() { fb_free_port; }
+wait_port() { fb_wait_port "$@"; }
 
 stop() {
   [ -f "$dir/pids" ] || return 0
@@ -46,38 +31,10 @@ stop() {
 
 start_firebird() {
   local fb="$dir/firebird" port pw
-  rm -rf "$fb"
-  mkdir -p "$fb"/{lock,tmp,data}
-  cp "$FBETC"/{firebird.conf,databases.conf,plugins.conf,fbtrace.conf} "$fb"/
-  for d in intl plugins lib UDF firebird.msg; do ln -s "$FBLIB/$d" "$fb/$d"; done
   port=$(free_port)
   pw="T$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-  cat >>"$fb/firebird.conf" <<CONF
-
-RemoteServicePort = $port
-RemoteBindAddress = 127.0.0.1
-SecurityDatabase = $fb/security3.fdb
-CONF
-  sed -i "s|^security.db = .*|security.db = $fb/security3.fdb|" "$fb/databases.conf"
-  FIREBIRD="$fb" isql-fb -q >/dev/null <<SQL
-create database '$fb/security3.fdb';
-SQL
-  FIREBIRD="$fb" isql-fb -q -user SYSDBA "$fb/security3.fdb" >/dev/null <<SQL
-input /usr/share/firebird/3.0/security.sql;
-create or alter user SYSDBA password '$pw' using plugin Srp;
-commit;
-SQL
-  chown -R firebird:firebird "$fb"
-  chmod 700 "$fb"
-  # The server must reach its folder through the test folder.
-  chmod o+x "$dir"
-  su -s /bin/sh firebird -c "FIREBIRD='$fb' FIREBIRD_LOCK='$fb/lock' FIREBIRD_TMP='$fb/tmp' exec /usr/sbin/firebird" \
-    >"$fb/server.out" 2>&1 &
-  echo $! >>"$dir/pids"
-  if ! wait_port "$port" 20; then
-    echo "firebird did not start; see $fb/server.out and $fb/firebird.log" >&2
-    return 1
-  fi
+  fb_prepare "$fb" "$port" "$pw"
+  fb_launch "$fb" "$port" "$dir/pids"
   {
     echo "export ZV_FB_HOST=127.0.0.1"
     echo "export ZV_FB_PORT=$port"

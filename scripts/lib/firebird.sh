@@ -1,0 +1,69 @@
+# Private Firebird 3 servers on loopback, each in a folder of its own (sourced by the test
+# harness and the demo).
+FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+FB_ETC=/etc/firebird/3.0
+FB_PY=/usr/bin/python3
+
+fb_free_port() {
+  "$FB_PY" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+
+fb_wait_port() { # port seconds
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    if "$FB_PY" -c "import socket,sys; s=socket.socket(); s.settimeout(0.2); sys.exit(s.connect_ex(('127.0.0.1', $1)))" 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# fb_prepare DIR PORT PASSWORD [SQL]: lays out the server folder with its own security database;
+# SQL (user statements) runs on that database before the server starts.
+fb_prepare() {
+  local fb=$1 port=$2 pw=$3 extra=${4:-}
+  rm -rf "$fb"
+  mkdir -p "$fb"/{lock,tmp,data}
+  cp "$FB_ETC"/{firebird.conf,databases.conf,plugins.conf,fbtrace.conf} "$fb"/
+  local d
+  for d in plugins lib UDF firebird.msg; do ln -s "$FB_LIB/$d" "$fb/$d"; done
+  # Character sets load only from a real folder (a linked one leaves WIN1252 and others missing).
+  mkdir -p "$fb/intl"
+  cp "$FB_LIB/intl/libfbintl.so" "$fb/intl/"
+  cp "$FB_ETC/fbintl.conf" "$fb/intl/"
+  cat >>"$fb/firebird.conf" <<CONF
+
+RemoteServicePort = $port
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $fb/security3.fdb
+CONF
+  sed -i "s|^security.db = .*|security.db = $fb/security3.fdb|" "$fb/databases.conf"
+  FIREBIRD="$fb" isql-fb -q >/dev/null <<SQL
+create database '$fb/security3.fdb';
+SQL
+  FIREBIRD="$fb" isql-fb -q -user SYSDBA "$fb/security3.fdb" >/dev/null <<SQL
+input /usr/share/firebird/3.0/security.sql;
+create or alter user SYSDBA password '$pw' using plugin Srp;
+$extra
+commit;
+SQL
+  chown -R firebird:firebird "$fb"
+  chmod 700 "$fb"
+}
+
+# fb_launch DIR PORT PIDFILE: starts the server as user firebird and waits for its port.
+fb_launch() {
+  local fb=$1 port=$2 pidfile=$3
+  # The server must be able to reach its folder.
+  local p
+  p=$(dirname "$fb")
+  while [ "$p" != "/" ]; do chmod o+x "$p" 2>/dev/null || true; p=$(dirname "$p"); done
+  su -s /bin/sh firebird -c "FIREBIRD='$fb' FIREBIRD_LOCK='$fb/lock' FIREBIRD_TMP='$fb/tmp' exec /usr/sbin/firebird" \
+    >"$fb/server.out" 2>&1 &
+  echo $! >>"$pidfile"
+  if ! fb_wait_port "$port" 20; then
+    echo "firebird did not start; see $fb/server.out and $fb/firebird.log" >&2
+    return 1
+  fi
+}
