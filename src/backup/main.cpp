@@ -1,16 +1,17 @@
+#include "backup/ui/uBackup.h"
 #include "platform/os/TerminationSignals.h"
 #include "platform/widgets/ErrorGuard.h"
-
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     zv::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Backup"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zorvanti Backup"));
     zv::os::quitOnTerminationSignals();
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("fBackup"));
-    window.show();
+    TfBackup fBackup(QApplication::arguments().mid(1));
+    // The package dialog, asked for with "Projeto" as the first argument, is attached here.
+    if (!fBackup.IconeBandejaVisivel())
+        fBackup.show();
     return app.exec();
 }

@@ -1,0 +1,1439 @@
+#include "backup/ui/uBackup.h"
+
+#include "backup/core/uTZorvantiConexoes.h"
+#include "backup/ui/uFormPretoTransparente.h"
+#include "backup/ui/uRadioGroup.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/GradientPanel.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/SpinEdit.h"
+#include "shared/FrameTitulo.h"
+#include "shared/YUXCheckBox.h"
+#include "shared/funcoesAPI.h"
+#include "shared/uSobre.h"
+#include "shared/uTFuncoes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMsgExtensoes =
+    QStringLiteral("Apenas Arquivos com extensão zip, sbk, fbk e gbk podem ser informados como fonte de backup");
+const QString kValidacao = QStringLiteral("Validação");
+const QString kFiltroFonte = QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
+                                            "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
+                                            "Interbase Backup (*.gbk)|*.gbk");
+
+TEscolhaArquivo &escolhaArquivo()
+{
+    static TEscolhaArquivo escolha;
+    return escolha;
+}
+
+// "Texto|*.a;*.b|..." pairs into Qt's "Texto (*.a *.b);;..." list.
+QString filtroQt(const QString &filtro)
+{
+    const QStringList partes = filtro.split(u'|');
+    QStringList filtros;
+    for (int i = 0; i + 1 < partes.size(); i += 2) {
+        QString padroes = partes.at(i + 1);
+        padroes.replace(u';', u' ');
+        filtros << partes.at(i) + QStringLiteral(" (") + padroes + u')';
+    }
+    return filtros.join(QStringLiteral(";;"));
+}
+
+QStringList dialogoPadrao(QWidget *parent, const TDialogoArquivo &d)
+{
+    switch (d.tipo) {
+    case TDialogoArquivo::Abrir: {
+        const QString nome = QFileDialog::getOpenFileName(parent, d.titulo, d.pasta, filtroQt(d.filtro));
+        return nome.isEmpty() ? QStringList() : QStringList{nome};
+    }
+    case TDialogoArquivo::AbrirVarios:
+        return QFileDialog::getOpenFileNames(parent, d.titulo, d.pasta, filtroQt(d.filtro));
+    case TDialogoArquivo::Salvar: {
+        const QString inicio = d.nome.isEmpty() ? d.pasta : QDir(d.pasta).filePath(d.nome);
+        const QString nome = QFileDialog::getSaveFileName(parent, d.titulo, inicio, filtroQt(d.filtro));
+        return nome.isEmpty() ? QStringList() : QStringList{nome};
+    }
+    case TDialogoArquivo::Pasta: {
+        QFileDialog dlg(parent, d.titulo, d.pasta);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        dlg.setLabelText(QFileDialog::LookIn, d.prompt);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return {dlg.selectedFiles().constFirst()};
+    }
+    }
+    return {};
+}
+
+// Marker pictures: a green dot for the chosen option, an empty ring for the others.
+QPixmap marcador(bool selecionado)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(64, 64, 64), 1.2));
+    g.setBrush(Qt::white);
+    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    if (selecionado) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(0, 160, 0));
+        g.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+    }
+    return p;
+}
+
+QLabel *cabecalho(const QString &texto, QWidget *parent)
+{
+    auto *lb = new QLabel(texto, parent);
+    lb->setAutoFillBackground(true);
+    QPalette p = lb->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, Qt::white);
+    lb->setPalette(p);
+    QFont f = lb->font();
+    f.setBold(true);
+    lb->setFont(f);
+    lb->setContentsMargins(6, 4, 6, 4);
+    return lb;
+}
+
+QWidget *faixa(QWidget *parent, Qt::Orientation orientacao)
+{
+    auto *g = new zv::GradientPanel(parent);
+    g->setStartColor(QColor(0, 128, 128));
+    g->setEndColor(QColor(192, 220, 192));
+    g->setBaseColor(QColor(0, 149, 149));
+    g->setColorSteps(50);
+    g->setOrientation(orientacao);
+    if (orientacao == Qt::Horizontal)
+        g->setFixedHeight(3);
+    else
+        g->setFixedWidth(3);
+    return g;
+}
+
+template <typename T>
+T *nomear(T *w, const char *nome)
+{
+    w->setObjectName(QLatin1String(nome));
+    return w;
+}
+
+QString pastaDe(const QString &caminho)
+{
+    return PastaCaminhoServidor(caminho);
+}
+
+} // namespace
+
+TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
+{
+    return std::exchange(escolhaArquivo(), std::move(escolha));
+}
+
+QStringList TfBackup::Escolher(const TDialogoArquivo &dialogo)
+{
+    if (escolhaArquivo())
+        return escolhaArquivo()(this, dialogo);
+    return dialogoPadrao(this, dialogo);
+}
+
+TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, QWidget *parent)
+    : QWidget(parent), FArgumentos(argumentos),
+      FPastaPrograma(pastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath() : pastaPrograma)
+{
+    if (!FPastaPrograma.endsWith(u'/'))
+        FPastaPrograma += u'/';
+    setObjectName(QStringLiteral("fBackup"));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPointSize(8);
+    setFont(fonte);
+    criarControles();
+    resize(657, 400);
+    if (const QScreen *tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+TfBackup::~TfBackup()
+{
+    qApp->removeEventFilter(this);
+    // Closing the lists saves them; the configuration is written back as the window goes.
+    try {
+        SalvarConfiguracao();
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void TfBackup::criarControles()
+{
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    auto *titulo = new TfraTitulo(this);
+    titulo->setObjectName(QStringLiteral("fraTitulo"));
+    titulo->pnlTitulo->setCaption(QStringLiteral("Utilitário de Backup"));
+    titulo->pnlTitulo->setColorSteps(50);
+    titulo->setFixedHeight(25);
+    fraTitulo = titulo;
+    raiz->addWidget(fraTitulo);
+    raiz->addWidget(faixa(this, Qt::Horizontal));
+
+    auto *meio = new QHBoxLayout;
+    meio->setContentsMargins(0, 0, 0, 0);
+    meio->setSpacing(0);
+
+    auto *esquerda = nomear(new QWidget(this), "pnlSistema");
+    esquerda->setFixedWidth(161);
+    esquerda->setAutoFillBackground(true);
+    QPalette pb = esquerda->palette();
+    pb.setColor(QPalette::Window, Qt::white);
+    esquerda->setPalette(pb);
+    auto *le = new QVBoxLayout(esquerda);
+    le->setContentsMargins(8, 8, 8, 8);
+    lbSis = nomear(new QLabel(esquerda), "lbSis");
+    QFont fs = lbSis->font();
+    fs.setBold(true);
+    fs.setPointSize(20);
+    lbSis->setFont(fs);
+    lbSis->setStyleSheet(QStringLiteral("color: rgb(255, 128, 0);"));
+    lbSis->setAlignment(Qt::AlignCenter);
+    auto *imagem = nomear(new QLabel(esquerda), "imgSistema");
+    imagem->setAlignment(Qt::AlignCenter);
+    imagem->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(96, 96));
+    le->addWidget(lbSis);
+    le->addStretch();
+    le->addWidget(imagem);
+    le->addStretch();
+    meio->addWidget(esquerda);
+    meio->addWidget(faixa(this, Qt::Vertical));
+
+    PageControl1 = nomear(new QStackedWidget(this), "PageControl1");
+    tsOpcoes = criarOpcoes();
+    tsPastas = criarPastas();
+    tsBackup = criarBackup();
+    tsMsg = criarMsg();
+    tsAgendar = criarAgendar();
+    tsYuxLogBkp = criarYuxLogBkp();
+    tsArquivos = criarArquivos();
+    tsFTP = criarFTP();
+    for (QWidget *pagina : {tsOpcoes, tsPastas, tsBackup, tsMsg, tsAgendar, tsYuxLogBkp, tsArquivos, tsFTP})
+        PageControl1->addWidget(pagina);
+    meio->addWidget(PageControl1, 1);
+    raiz->addLayout(meio, 1);
+    raiz->addWidget(faixa(this, Qt::Horizontal));
+    raiz->addWidget(criarBarraInferior());
+
+    Timer1 = nomear(new QTimer(this), "Timer1");
+    Timer1->setInterval(30000);
+    connect(Timer1, &QTimer::timeout, this, [this] { zv::guarded(this, [this] { Timer1Timer(); }); });
+}
+
+QWidget *TfBackup::criarOpcoes()
+{
+    auto *pagina = nomear(new QWidget, "tsOpcoes");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(0, 0, 0, 8);
+    l->addWidget(cabecalho(QStringLiteral("Selecione uma opção e clique em Avançar"), pagina));
+
+    imgSim = nomear(new QLabel(pagina), "imgSim");
+    imgSim->setPixmap(marcador(true));
+    imgSim->hide();
+    imgNao = nomear(new QLabel(pagina), "imgNao");
+    imgNao->setPixmap(marcador(false));
+    imgNao->hide();
+
+    QFont fonte(QStringLiteral("Arial"));
+    fonte.setBold(true);
+    fonte.setPixelSize(16);
+    auto *grade = new QGridLayout;
+    grade->setContentsMargins(24, 8, 8, 0);
+    grade->setHorizontalSpacing(8);
+    grade->setVerticalSpacing(10);
+    auto opcao = [&](int linha, const char *nome, const QString &texto, const char *nomeImg, QLabel *&img) {
+        auto *rb = nomear(new QRadioButton(texto, pagina), nome);
+        rb->setFont(fonte);
+        img = nomear(new QLabel(pagina), nomeImg);
+        img->setFixedSize(16, 16);
+        img->setPixmap(imgNao->pixmap());
+        img->setCursor(Qt::PointingHandCursor);
+        img->installEventFilter(this);
+        grade->addWidget(img, linha, 0);
+        grade->addWidget(rb, linha, 1);
+        connect(rb, &QRadioButton::toggled, this, [this] { AtualizaMarcadores(); });
+        return rb;
+    };
+    rbBackup = opcao(0, "rbBackup", QStringLiteral("Realizar Backup"), "imgBackup", imgBackup);
+    rbRestaurar = opcao(1, "rbRestaurar", QStringLiteral("Restaurar Backup"), "imgRestaurar", imgRestaurar);
+    rbAgendar = opcao(2, "rbAgendar", QStringLiteral("Agendar Backup"), "imgAgendar", imgAgendar);
+    rbYuxLogBkp = opcao(3, "rbYuxLogBkp", QStringLiteral("Verificar Log"), "imgYuxBkpLog", imgYuxBkpLog);
+    rbArquivos = opcao(4, "rbArquivos", QStringLiteral("Adicionar outros arquivos"), "imgArquivos", imgArquivos);
+    rbBkpRes = opcao(5, "rbBkpRes", QStringLiteral("Backup/Restauração"), "imgBkpRes", imgBkpRes);
+    rbEnviarFTP = opcao(6, "rbEnviarFTP", QStringLiteral("Apenas Enviar para FTP"), "imgEnviarFTP", imgEnviarFTP);
+    grade->setColumnStretch(1, 1);
+    l->addLayout(grade);
+    l->addStretch();
+    return pagina;
+}
+
+QWidget *TfBackup::criarPastas()
+{
+    auto *pagina = nomear(new QWidget, "tsPastas");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(16, 24, 16, 16);
+    lbBackup = nomear(new QLabel(pagina), "lbBackup");
+    QFont f = lbBackup->font();
+    f.setBold(true);
+    lbBackup->setFont(f);
+    Label12 = nomear(new QLabel(QStringLiteral("Dica: Use arrastar-e-soltar de uma pasta do explorer para este módulo."),
+                                pagina),
+                     "Label12");
+    Label12->setEnabled(false);
+    Label12->setWordWrap(true);
+    edtDestino = nomear(new QLineEdit(pagina), "edtDestino");
+    SpeedButton1 = nomear(new QToolButton(pagina), "SpeedButton1");
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    btnRestaurarPastaPadrao = nomear(new QPushButton(QStringLiteral("Restaurar Pasta Padrão"), pagina),
+                                     "btnRestaurarPastaPadrao");
+    btnSalvarPastaPadrao = nomear(new QPushButton(QStringLiteral("Salvar como Pasta Padrão"), pagina),
+                                  "btnSalvarPastaPadrao");
+
+    l->addWidget(lbBackup);
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(edtDestino, 1);
+    linha->addWidget(SpeedButton1);
+    l->addLayout(linha);
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(btnRestaurarPastaPadrao);
+    botoes->addWidget(btnSalvarPastaPadrao);
+    botoes->addStretch();
+    l->addLayout(botoes);
+    l->addSpacing(12);
+    l->addWidget(Label12);
+    l->addStretch();
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { zv::guarded(this, [this] { SpeedButton1Click(); }); });
+    connect(btnRestaurarPastaPadrao, &QPushButton::clicked, this,
+            [this] { zv::guarded(this, [this] { btnRestaurarPastaPadraoClick(); }); });
+    connect(btnSalvarPastaPadrao, &QPushButton::clicked, this,
+            [this] { zv::guarded(this, [this] { btnSalvarPastaPadraoClick(); }); });
+    return pagina;
+}
+
+QWidget *TfBackup::criarBackup()
+{
+    auto *pagina = nomear(new QWidget, "tsBackup");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(8, 6, 8, 4);
+    l->setSpacing(2);
+
+    lbBanco = nomear(new QLabel(QStringLiteral("Banco de dados"), pagina), "lbBanco");
+    edtBanco = nomear(new QLineEdit(pagina), "edtBanco");
+    edtBanco->setReadOnly(true);
+    btnNovoBanco = nomear(new QToolButton(pagina), "btnNovoBanco");
+    btnNovoBanco->setToolTip(QStringLiteral("Novo Banco de Dados"));
+    btnNovoBanco->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    btnNovoBanco->hide();
+    lbArquivo = nomear(new QLabel(QStringLiteral("Destino"), pagina), "lbArquivo");
+    edtArquivo = nomear(new QLineEdit(pagina), "edtArquivo");
+    edtArquivo->setReadOnly(true);
+
+    l->addWidget(lbBanco);
+    auto *linhaBanco = new QHBoxLayout;
+    linhaBanco->setSpacing(4);
+    linhaBanco->addWidget(edtBanco, 1);
+    linhaBanco->addWidget(btnNovoBanco);
+    l->addLayout(linhaBanco);
+    l->addWidget(lbArquivo);
+    l->addWidget(edtArquivo);
+
+    gbOpcoes = nomear(new QGroupBox(QStringLiteral("Opções"), pagina), "gbOpcoes");
+    auto *g = new QGridLayout(gbOpcoes);
+    g->setContentsMargins(6, 2, 6, 2);
+    g->setVerticalSpacing(1);
+    auto pergunta = [&](const QString &texto, const char *nome) {
+        auto *lb = nomear(new QLabel(texto, gbOpcoes), nome);
+        lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return lb;
+    };
+    auto caixa = [&](const char *nome) { return nomear(new TYUXCheckBox(gbOpcoes), nome); };
+
+    lbVerbose = pergunta(QStringLiteral("Acompanhar Andamento ?"), "lbVerbose");
+    ckVerbose = caixa("ckVerbose");
+    lbZipCheck = pergunta(QStringLiteral("Compactar (Zip) ?"), "lbZipCheck");
+    ckZIP = caixa("ckZIP");
+    ckZIP->setChecked(true);
+    lbArquivosCheck = pergunta(QStringLiteral("Incluir Outros Arquivos ?"), "lbArquivosCheck");
+    ckArquivos = caixa("ckArquivos");
+    lbDesligar = pergunta(QStringLiteral("Desligar o Computador após o Término do Backup ?"), "lbDesligar");
+    ckDesligar = caixa("ckDesligar");
+    lbEsperar = pergunta(QStringLiteral("Esperar por:"), "lbEsperar");
+    edtEsperar = nomear(new zv::SpinEdit(gbOpcoes), "edtEsperar");
+    edtEsperar->setValue(10);
+    edtEsperar->setFixedWidth(60);
+    lbMinutos = nomear(new QLabel(QStringLiteral("minutos após o Término do Backup"), gbOpcoes), "lbMinutos");
+    Label8 = pergunta(QStringLiteral("Incluir Arquivo de Log ?"), "Label8");
+    ckLog = caixa("ckLog");
+    Label6 = pergunta(QStringLiteral("Enviar direto à Zorvanti (FTP) ?"), "Label6");
+    ckFTP = caixa("ckFTP");
+    lbPastaFTP = nomear(new QLabel(QStringLiteral("Pasta:"), gbOpcoes), "lbPastaFTP");
+    edtPastaFTP = nomear(new QLineEdit(gbOpcoes), "edtPastaFTP");
+    edtPastaFTP->setToolTip(QStringLiteral("Essa Informação é Fornecida pelo Supote da Zorvanti"));
+    edtPastaFTP->setEnabled(false);
+
+    int r = 0;
+    for (auto [lb, ck] : {std::pair<QLabel *, TYUXCheckBox *>{lbVerbose, ckVerbose}, {lbZipCheck, ckZIP},
+                          {lbArquivosCheck, ckArquivos}, {lbDesligar, ckDesligar}}) {
+        g->addWidget(lb, r, 0);
+        g->addWidget(ck, r, 1);
+        ++r;
+    }
+    auto *esperar = new QHBoxLayout;
+    esperar->addWidget(edtEsperar);
+    esperar->addWidget(lbMinutos);
+    esperar->addStretch();
+    g->addWidget(lbEsperar, r, 0);
+    g->addLayout(esperar, r, 1, 1, 3);
+    ++r;
+    g->addWidget(Label8, r, 0);
+    g->addWidget(ckLog, r, 1);
+    ++r;
+    g->addWidget(Label6, r, 0);
+    g->addWidget(ckFTP, r, 1);
+    g->addWidget(lbPastaFTP, r, 2);
+    g->addWidget(edtPastaFTP, r, 3);
+    g->setColumnStretch(3, 1);
+    l->addSpacing(4);
+    l->addWidget(gbOpcoes, 1);
+
+    // Disabled until "Desligar" is ticked.
+    for (QWidget *w : std::initializer_list<QWidget *>{lbEsperar, edtEsperar, lbMinutos})
+        w->setEnabled(false);
+
+    connect(ckDesligar, &QCheckBox::clicked, this, [this] { zv::guarded(this, [this] { ckDesligarClick(); }); });
+    connect(ckLog, &QCheckBox::clicked, this, [this] { zv::guarded(this, [this] { ckDesligarClick(); }); });
+    connect(ckFTP, &QCheckBox::clicked, this, [this] { zv::guarded(this, [this] { ckFTPClick(); }); });
+    connect(btnNovoBanco, &QToolButton::clicked, this, [this] { zv::guarded(this, [this] { btnNovoBancoClick(); }); });
+    return pagina;
+}
+
+QWidget *TfBackup::criarMsg()
+{
+    auto *pagina = nomear(new QWidget, "tsMsg");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(4, 4, 4, 4);
+    Log = nomear(new QPlainTextEdit(pagina), "Log");
+    Log->setReadOnly(true);
+    Log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(8);
+    Log->setFont(mono);
+    lbZip = nomear(new QLabel(pagina), "lbZip");
+    lbZip->hide();
+    pgbrGeral = nomear(new QProgressBar(pagina), "pgbrGeral");
+    pgbrGeral->hide();
+    l->addWidget(Log, 1);
+    l->addWidget(lbZip);
+    l->addWidget(pgbrGeral);
+    return pagina;
+}
+
+QWidget *TfBackup::criarAgendar()
+{
+    auto *pagina = nomear(new QWidget, "tsAgendar");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(cabecalho(QStringLiteral("Dados do Agendamento Automático (Somente Leitura)"), pagina));
+
+    pcAgendar = nomear(new QTabWidget(pagina), "pcAgendar");
+    auto nota = [](QWidget *pai) {
+        auto *lb = new QLabel(QStringLiteral("(somente leitura)"), pai);
+        lb->setAlignment(Qt::AlignRight);
+        return lb;
+    };
+
+    auto *inicializacao = nomear(new QWidget, "tsInicializacao");
+    auto *li = new QVBoxLayout(inicializacao);
+    li->setContentsMargins(6, 2, 6, 2);
+    li->addWidget(nota(inicializacao));
+    rgInicializacao = nomear(new TRadioGroup(QStringLiteral("Opções"),
+                                             {QStringLiteral("Nenhum: Não utilizar Backup Automático"),
+                                              QStringLiteral("Instalar como Serviço"),
+                                              QStringLiteral("Instalar como Aplicação")},
+                                             inicializacao),
+                             "rgInicializacao");
+    rgAplicacao = nomear(new TRadioGroup(QStringLiteral("Aplicação"),
+                                         {QStringLiteral("Carregar Backup ao iniciar o Windows de todos os usuários"),
+                                          QStringLiteral("Carregar Backup ao iniciar o Windows apenas deste usuário")},
+                                         inicializacao),
+                         "rgAplicacao");
+    li->addWidget(rgInicializacao);
+    li->addWidget(rgAplicacao);
+    li->addStretch();
+    inicializacao->setEnabled(false);
+    pcAgendar->addTab(inicializacao, QStringLiteral("Inicialização"));
+
+    auto *frequencia = nomear(new QWidget, "tsFrequencia");
+    auto *lf = new QGridLayout(frequencia);
+    lf->setContentsMargins(6, 2, 6, 2);
+    lf->addWidget(nota(frequencia), 0, 0, 1, 2);
+    clbSemana = nomear(new QListWidget(frequencia), "clbSemana");
+    for (const char *dia : {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado", "Todo Dia"}) {
+        auto *item = new QListWidgetItem(QString::fromUtf8(dia), clbSemana);
+        item->setCheckState(Qt::Unchecked);
+    }
+    clbSemana->setFixedWidth(100);
+    clbHorarios = nomear(new QListWidget(frequencia), "clbHorarios");
+    // Four columns of twelve: top to bottom, then the next column.
+    clbHorarios->setFlow(QListView::TopToBottom);
+    clbHorarios->setWrapping(true);
+    clbHorarios->setResizeMode(QListView::Adjust);
+    for (int i = 0; i < 48; ++i) {
+        const QString slot = QStringLiteral("%1:%2").arg(i / 2, 2, 10, QChar(u'0')).arg(i % 2 ? 30 : 0, 2, 10, QChar(u'0'));
+        auto *item = new QListWidgetItem(slot, clbHorarios);
+        item->setCheckState(Qt::Unchecked);
+    }
+    lf->addWidget(clbSemana, 1, 0);
+    lf->addWidget(clbHorarios, 1, 1);
+    lf->setColumnStretch(1, 1);
+    frequencia->setEnabled(false);
+    pcAgendar->addTab(frequencia, QStringLiteral("Freqüência"));
+    l->addWidget(pcAgendar, 1);
+
+    pnlPastaPadrao = nomear(new QLabel(QStringLiteral("Pasta para Backup: "), pagina), "pnlPastaPadrao");
+    pnlPastaPadrao->setFrameShape(QFrame::StyledPanel);
+    pnlPastaPadrao->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(pnlPastaPadrao);
+
+    auto *rodape = nomear(new QWidget(pagina), "pnlAgendarRodape");
+    rodape->setAutoFillBackground(true);
+    QPalette p = rodape->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    rodape->setPalette(p);
+    auto *lr = new QHBoxLayout(rodape);
+    lr->setContentsMargins(6, 4, 6, 4);
+    auto *clique = new QLabel(QStringLiteral("Clique no botão para:"), rodape);
+    clique->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
+    btnAgendarBackup = nomear(new QPushButton(QStringLiteral("Alterar Agendamento"), rodape), "btnAgendarBackup");
+    lr->addWidget(clique);
+    lr->addStretch();
+    lr->addWidget(btnAgendarBackup);
+    l->addWidget(rodape);
+
+    connect(btnAgendarBackup, &QPushButton::clicked, this,
+            [this] { zv::guarded(this, [this] { btnAgendarBackupClick(); }); });
+    return pagina;
+}
+
+QWidget *TfBackup::criarYuxLogBkp()
+{
+    auto *pagina = nomear(new QWidget, "tsYuxLogBkp");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(0, 0, 0, 4);
+    l->addWidget(cabecalho(QStringLiteral("Log de Backup Automático"), pagina));
+    YUXDBGrid1 = nomear(new QTableView(pagina), "YUXDBGrid1");
+    YUXDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->addWidget(YUXDBGrid1, 1);
+    auto *botoes = new QHBoxLayout;
+    botoes->setContentsMargins(4, 0, 4, 0);
+    btnExcluirItemLog = nomear(new QPushButton(QStringLiteral("Excluir Item"), pagina), "btnExcluirItemLog");
+    btnLimparLog = nomear(new QPushButton(QStringLiteral("Limpar LOG"), pagina), "btnLimparLog");
+    botoes->addWidget(btnExcluirItemLog);
+    botoes->addStretch();
+    botoes->addWidget(btnLimparLog);
+    l->addLayout(botoes);
+    connect(btnExcluirItemLog, &QPushButton::clicked, this,
+            [this] { zv::guarded(this, [this] { btnExcluirItemLogClick(); }); });
+    connect(btnLimparLog, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnLimparLogClick(); }); });
+    return pagina;
+}
+
+QWidget *TfBackup::criarArquivos()
+{
+    auto *pagina = nomear(new QWidget, "tsArquivos");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(0, 0, 0, 4);
+    l->addWidget(cabecalho(QStringLiteral("Outros Arquivos para Backup"), pagina));
+    auto *explicacao = nomear(
+        new QLabel(QStringLiteral("O Backup também ajuda você a manter uma cópia de outros arquivos como doc, rtf, pdf, "
+                                  "xls, odt, ods, e-mail ou qualquer outro tipo de documento que faça parte da rotina "
+                                  "do seu departamento, basta adiciona-los na lista baixo. Eles serão adicionados na "
+                                  "sessão ZIP podendo serem extraidos a qualquer momento e em qualquer lugar."),
+                   pagina),
+        "lbExplicacaoArquivos");
+    explicacao->setWordWrap(true);
+    explicacao->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    explicacao->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(explicacao);
+    YUXDBGrid2 = nomear(new QTableView(pagina), "YUXDBGrid2");
+    l->addWidget(YUXDBGrid2, 1);
+    auto *botoes = new QHBoxLayout;
+    botoes->setContentsMargins(4, 0, 4, 0);
+    btnAdArq = nomear(new QPushButton(QStringLiteral("Adicionar Item"), pagina), "btnAdArq");
+    btnRemArq = nomear(new QPushButton(QStringLiteral("Excluir Item"), pagina), "btnRemArq");
+    lbTotalArquivos = nomear(new QLabel(QStringLiteral("Total de Arquivos: 0"), pagina), "lbTotalArquivos");
+    botoes->addWidget(btnAdArq);
+    botoes->addWidget(btnRemArq);
+    botoes->addStretch();
+    botoes->addWidget(lbTotalArquivos);
+    l->addLayout(botoes);
+    connect(btnAdArq, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAdArqClick(); }); });
+    connect(btnRemArq, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnRemArqClick(); }); });
+    return pagina;
+}
+
+QWidget *TfBackup::criarFTP()
+{
+    auto *pagina = nomear(new QWidget, "tsFTP");
+    auto *l = new QVBoxLayout(pagina);
+    l->setContentsMargins(0, 0, 0, 4);
+    l->addWidget(cabecalho(QStringLiteral("Enviar Arquivos ao FTP"), pagina));
+    auto *barra = new QHBoxLayout;
+    barra->setContentsMargins(4, 0, 4, 0);
+    btnAddFTP = nomear(new QPushButton(QStringLiteral("Adicionar"), pagina), "btnAddFTP");
+    btnRemoverFTP = nomear(new QPushButton(QStringLiteral("Remover"), pagina), "btnRemoverFTP");
+    btnRemoverFTP->setEnabled(false);
+    btnLimparFTP = nomear(new QPushButton(QStringLiteral("Limpar"), pagina), "btnLimparFTP");
+    btnLimparFTP->setEnabled(false);
+    auto *lbPasta = nomear(new QLabel(QStringLiteral("Pasta: "), pagina), "lbPastaFTPVarios");
+    edtPastaFTPVarios = nomear(new QLineEdit(pagina), "edtPastaFTPVarios");
+    barra->addWidget(btnAddFTP);
+    barra->addWidget(btnRemoverFTP);
+    barra->addWidget(btnLimparFTP);
+    barra->addSpacing(8);
+    barra->addWidget(lbPasta);
+    barra->addWidget(edtPastaFTPVarios, 1);
+    l->addLayout(barra);
+    lbxFTP = nomear(new QListWidget(pagina), "lbxFTP");
+    l->addWidget(lbxFTP, 1);
+    connect(btnAddFTP, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAddFTPClick(); }); });
+    connect(btnRemoverFTP, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnRemoverFTPClick(); }); });
+    connect(btnLimparFTP, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnLimparFTPClick(); }); });
+    connect(lbxFTP, &QListWidget::itemClicked, this, [this] { zv::guarded(this, [this] { lbxFTPClick(); }); });
+    return pagina;
+}
+
+QWidget *TfBackup::criarBarraInferior()
+{
+    auto *barra = nomear(new QWidget(this), "pnlBotoes");
+    barra->setFixedHeight(41);
+    barra->setAutoFillBackground(true);
+    QPalette p = barra->palette();
+    p.setColor(QPalette::Window, QColor(52, 73, 94));
+    barra->setPalette(p);
+    auto *l = new QHBoxLayout(barra);
+    l->setContentsMargins(8, 5, 8, 5);
+    auto botao = [&](const QString &texto, const char *nome) {
+        auto *b = nomear(new QPushButton(texto, barra), nome);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumWidth(80);
+        return b;
+    };
+    btnSobre = botao(QStringLiteral("Sobre"), "btnSobre");
+    btnSalvar = botao(QStringLiteral("Salvar LOG"), "btnSalvar");
+    btnSalvar->hide();
+    btnVoltar = botao(QStringLiteral("Voltar"), "btnVoltar");
+    btnVoltar->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    btnAvancar = botao(QStringLiteral("Avançar"), "btnAvancar");
+    btnAvancar->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    btnAvancar->setLayoutDirection(Qt::RightToLeft); // glyph on the right
+    btnCancelar = botao(QStringLiteral("Fechar"), "btnCancelar");
+    btnCancelarFTP = botao(QStringLiteral("Cancelar FTP"), "btnCancelarFTP");
+    btnCancelarFTP->hide();
+    l->addWidget(btnSobre);
+    l->addWidget(btnSalvar);
+    l->addStretch();
+    l->addWidget(btnVoltar);
+    l->addWidget(btnAvancar);
+    l->addWidget(btnCancelar);
+    l->addWidget(btnCancelarFTP);
+
+    connect(btnSobre, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnSobreClick(); }); });
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnSalvarClick(); }); });
+    connect(btnVoltar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnVoltarClick(); }); });
+    connect(btnAvancar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAvancarClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnCancelarClick(); }); });
+    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] { CancelarFTP = true; });
+    return barra;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and show
+
+void TfBackup::FormCreate()
+{
+    setAcceptDrops(true);
+    // Key preview and drops anywhere on the window: children (edits) would take them first.
+    qApp->installEventFilter(this);
+
+    RecarregarConfiguracao();
+    CarregarConexao();
+    // The notification-area icon comes with the scheduler; DeveMostrarIconeBandeja holds its rule.
+
+    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+    edtArquivo->setText(NomeArquivo(PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK")));
+
+    ArqLog = FPastaPrograma + QStringLiteral("LOGBKP.XML");
+    ArqOutros = FPastaPrograma + QStringLiteral("BKPARQ.XML");
+
+    const QString usuario = UsuarioWindows();
+    if (!usuario.isEmpty())
+        rgAplicacao->SetItem(1, QStringLiteral("Carregar Backup ao iniciar o Windows do usuário: \"") + usuario
+                                    + u'"');
+    MostraAgenda();
+    _Dominio = DominioUsuario().toUpper();
+}
+
+void TfBackup::CarregarConexao()
+{
+    const TConexaoCarregada c = ::CarregarConexao(FPastaPrograma);
+    setWindowTitle(c.sCaption);
+    lbSis->setText(c.sLbSis);
+    sServidor = c.campos.sServidor;
+    sPorta = c.campos.sPorta;
+    sCaminhoFDB = c.campos.sCaminhoFDB;
+    sCaminhoDAT = c.campos.sCaminhoDAT;
+    sUsuario = c.campos.sUsuario;
+    sSenha = c.campos.sSenha;
+    FTituloBalao = c.sTituloBalao;
+}
+
+TCamposConexao TfBackup::Conexao() const
+{
+    return TCamposConexao{sServidor, sPorta, sCaminhoFDB, sCaminhoDAT, sUsuario, sSenha};
+}
+
+bool TfBackup::DeveMostrarIconeBandeja() const
+{
+    return LerAgenda().inicializacao == 2 && !JahNaBandeja;
+}
+
+bool TfBackup::IconeBandejaVisivel() const
+{
+    return false;
+}
+
+void TfBackup::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        zv::guarded(this, [this] { FormShow(); });
+}
+
+void TfBackup::FormShow()
+{
+    MostraPagina(tsOpcoes);
+    pcAgendar->setCurrentIndex(0);
+    rbBackup->setFocus();
+
+    const QString arquivo = FArgumentos.value(0);
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return;
+    if (ExtensaoDeBackup(arquivo)) {
+        rbRestaurar->setChecked(true);
+        btnAvancarClick();
+        edtDestino->setText(arquivo);
+        edtArquivo->setText(arquivo);
+        btnAvancarClick();
+        btnAvancar->setFocus();
+    } else {
+        zv::showMessage(this, kMsgExtensoes, kValidacao, zv::MessageIcon::Information);
+        SpeedButton1Click();
+    }
+}
+
+bool TfBackup::ExtensaoDeBackup(const QString &arquivo)
+{
+    const QString ext = QFileInfo(arquivo).suffix().toLower();
+    return ext == QLatin1String("zip") || ext == QLatin1String("sbk") || ext == QLatin1String("fbk")
+        || ext == QLatin1String("gbk");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+TfBackup::Tarefa TfBackup::TarefaSelecionada() const
+{
+    if (rbBackup->isChecked())
+        return Tarefa::Backup;
+    if (rbRestaurar->isChecked())
+        return Tarefa::Restaurar;
+    if (rbAgendar->isChecked())
+        return Tarefa::Agendar;
+    if (rbYuxLogBkp->isChecked())
+        return Tarefa::YuxLogBkp;
+    if (rbArquivos->isChecked())
+        return Tarefa::Arquivos;
+    if (rbBkpRes->isChecked())
+        return Tarefa::BkpRes;
+    if (rbEnviarFTP->isChecked())
+        return Tarefa::EnviarFTP;
+    return Tarefa::Nenhuma;
+}
+
+QWidget *TfBackup::PaginaAtual() const
+{
+    return PageControl1->currentWidget();
+}
+
+void TfBackup::MostraPagina(QWidget *pagina)
+{
+    PageControl1->setCurrentWidget(pagina);
+}
+
+void TfBackup::AtualizaMarcadores()
+{
+    const std::pair<QRadioButton *, QLabel *> pares[] = {
+        {rbBackup, imgBackup},   {rbRestaurar, imgRestaurar}, {rbAgendar, imgAgendar},     {rbYuxLogBkp, imgYuxBkpLog},
+        {rbArquivos, imgArquivos}, {rbBkpRes, imgBkpRes},     {rbEnviarFTP, imgEnviarFTP}};
+    for (const auto &[rb, img] : pares)
+        img->setPixmap(rb->isChecked() ? imgSim->pixmap() : imgNao->pixmap());
+}
+
+void TfBackup::btnAvancarClick()
+{
+    const Tarefa tarefa = TarefaSelecionada();
+    QWidget *pagina = PaginaAtual();
+
+    if (pagina == tsOpcoes) {
+        switch (tarefa) {
+        case Tarefa::Backup:
+            lbBackup->setText(QStringLiteral("Selecione a Pasta Destino do Backup"));
+            MostraPagina(tsPastas);
+            ckArquivos->setChecked(ContaOutrosArquivos() > 0);
+            edtDestino->setText(PastaPadrao());
+            ckLog->setEnabled(true);
+            Label8->setEnabled(true);
+            break;
+        case Tarefa::Restaurar:
+            lbBackup->setText(QStringLiteral("Selecione o Arquivo Fonte de Backup"));
+            MostraPagina(tsPastas);
+            edtDestino->clear();
+            ckLog->setEnabled(false);
+            Label8->setEnabled(false);
+            break;
+        case Tarefa::Agendar:
+            btnAgendarBackupClick();
+            MostraPagina(tsAgendar);
+            break;
+        case Tarefa::YuxLogBkp:
+            MostraPagina(tsYuxLogBkp);
+            YUXDBGrid1->setFocus();
+            break;
+        case Tarefa::Arquivos:
+            MostraPagina(tsArquivos);
+            btnAdArq->setFocus();
+            break;
+        case Tarefa::BkpRes:
+            lbArquivo->setText(QStringLiteral("Arquivo Destino"));
+            edtArquivo->setText(NomeArquivo(pastaDe(sCaminhoFDB), QStringLiteral("FBR"), QStringLiteral("FBK")));
+            MostraPagina(tsBackup);
+            ckLog->setEnabled(true);
+            Label8->setEnabled(true);
+            break;
+        case Tarefa::EnviarFTP:
+            MostraPagina(tsFTP);
+            btnAddFTP->setFocus();
+            break;
+        case Tarefa::Nenhuma:
+            return;
+        }
+    } else if (pagina == tsPastas) {
+        if (tarefa == Tarefa::Backup) {
+            lbArquivo->setText(QStringLiteral("Arquivo Destino"));
+            edtArquivo->setText(NomeArquivo(edtDestino->text(), QStringLiteral("BKP"), QStringLiteral("FBK")));
+            MostraPagina(tsBackup);
+            ckLog->setChecked(!TFuncoes::HasParam(QStringLiteral("Projeto"), FArgumentos));
+        } else if (tarefa == Tarefa::Restaurar) {
+            if (edtDestino->text().trimmed().isEmpty()) {
+                edtDestino->setFocus();
+                throw zv::Error(QStringLiteral("Arquivo Fonte é de Preenchimento Obrigatório"));
+            }
+            lbArquivo->setText(QStringLiteral("Arquivo Fonte"));
+            edtArquivo->setText(edtDestino->text());
+            MostraPagina(tsBackup);
+        }
+    } else if (pagina == tsBackup) {
+        AvancarNoBackup();
+    } else if (pagina == tsMsg || pagina == tsAgendar || pagina == tsArquivos) {
+        MostraPagina(tsOpcoes);
+    } else if (pagina == tsYuxLogBkp) {
+        MostraPagina(tsOpcoes);
+    } else if (pagina == tsFTP) {
+        AvancarNoFTP();
+        return; // the upload or the refusal leaves the options as they are
+    }
+    AposAvancar();
+}
+
+void TfBackup::AposAvancar()
+{
+    const Tarefa tarefa = TarefaSelecionada();
+    const bool restaurar = tarefa == Tarefa::Restaurar;
+    btnNovoBanco->setVisible(restaurar);
+    if (restaurar) {
+        edtBanco->setFixedWidth(417);
+    } else {
+        edtBanco->setMinimumWidth(0);
+        edtBanco->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    AtualizaSalvarLog();
+    for (QWidget *w : std::initializer_list<QWidget *>{lbZipCheck, ckZIP, lbArquivosCheck, ckArquivos, Label6, ckFTP})
+        w->setEnabled(!restaurar);
+    ckZIP->setChecked(tarefa == Tarefa::Backup);
+    btnRestaurarPastaPadrao->setVisible(tarefa == Tarefa::Backup);
+    btnSalvarPastaPadrao->setVisible(tarefa == Tarefa::Backup);
+    Label12->setVisible(restaurar);
+}
+
+void TfBackup::AtualizaSalvarLog()
+{
+    btnSalvar->setVisible(PaginaAtual() == tsMsg);
+}
+
+void TfBackup::AvancarNoBackup()
+{
+    const Tarefa tarefa = TarefaSelecionada();
+    MostraPagina(tsMsg);
+    Log->clear();
+    if (ckVerbose->isChecked()) {
+        showMaximized();
+        Repintar();
+        AdicionaLog(QStringLiteral("FBK: Tela Maximizada para Melhor Acompanhamento"));
+        AdicionaLog(QString());
+    }
+    btnSalvar->show();
+    const std::initializer_list<QPushButton *> botoes{btnVoltar, btnAvancar, btnCancelar};
+    for (QPushButton *b : botoes)
+        b->setEnabled(false);
+    FOcupado = true;
+    const auto reabilitar = qScopeGuard([&] {
+        FOcupado = false;
+        for (QPushButton *b : botoes)
+            b->setEnabled(true);
+    });
+    ExecutarTarefa(tarefa);
+}
+
+void TfBackup::AvancarNoFTP()
+{
+    if (lbxFTP->count() == 0) {
+        zv::showMessage(this,
+                        QStringLiteral("Indique pelo menos um arquivo para ser enviado ao FTP.\rPara Adicionar Arquivos "
+                                       "clique em \"Adicionar\"."),
+                        kValidacao, zv::MessageIcon::Warning);
+        btnAddFTPClick();
+        return;
+    }
+    if (edtPastaFTPVarios->text().trimmed().isEmpty()) {
+        zv::showMessage(this, QStringLiteral("Pasta é de Preenchimento Obrigatório"), kValidacao,
+                        zv::MessageIcon::Warning);
+        edtPastaFTPVarios->setFocus();
+        return;
+    }
+    Log->clear();
+    MostraPagina(tsMsg);
+    edtPastaFTP->setText(edtPastaFTPVarios->text());
+    AtualizaSalvarLog();
+    const std::initializer_list<QPushButton *> botoes{btnVoltar, btnAvancar};
+    for (QPushButton *b : botoes)
+        b->setEnabled(false);
+    FOcupado = true;
+    const auto reabilitar = qScopeGuard([&] {
+        FOcupado = false;
+        for (QPushButton *b : botoes)
+            b->setEnabled(true);
+    });
+    ExecutarTarefa(Tarefa::EnviarFTP);
+}
+
+void TfBackup::ExecutarTarefa(Tarefa tarefa)
+{
+    Q_UNUSED(tarefa);
+    // The database, packing and upload runs are attached here.
+}
+
+void TfBackup::btnVoltarClick()
+{
+    QWidget *pagina = PaginaAtual();
+    // The folder page has no step for the cycle: back to the start from its options.
+    if (pagina == tsBackup && TarefaSelecionada() != Tarefa::BkpRes)
+        MostraPagina(tsPastas);
+    else if (pagina != tsOpcoes)
+        MostraPagina(tsOpcoes);
+    AtualizaSalvarLog();
+}
+
+void TfBackup::btnCancelarClick()
+{
+    if (IconeBandejaVisivel() && !JahNaBandeja)
+        hide();
+    else
+        close();
+}
+
+void TfBackup::closeEvent(QCloseEvent *event)
+{
+    if (!FOcupado) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (isVisible()) {
+        zv::showMessage(this, QStringLiteral("Backup em Andamento"), QStringLiteral("Aguarde"), zv::MessageIcon::Warning);
+    } else {
+        zv::showMessage(this, QStringLiteral("Backup Automático em Andamento"), QStringLiteral("Aguarde"),
+                        zv::MessageIcon::Warning);
+        show();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Option boxes
+
+void TfBackup::ckDesligarClick()
+{
+    const bool desligar = ckDesligar->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{lbEsperar, edtEsperar, lbMinutos})
+        w->setEnabled(desligar);
+    if (desligar)
+        edtEsperar->setFocus();
+}
+
+void TfBackup::ckFTPClick()
+{
+    const bool ftp = ckFTP->isChecked();
+    edtPastaFTP->setEnabled(ftp);
+    if (ftp) {
+        edtPastaFTP->setFocus();
+        ckLog->setChecked(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosers and buttons
+
+void TfBackup::SpeedButton1Click()
+{
+    const Tarefa tarefa = TarefaSelecionada();
+    if (tarefa == Tarefa::Restaurar) {
+        TDialogoArquivo d;
+        d.tipo = TDialogoArquivo::Abrir;
+        d.filtro = kFiltroFonte;
+        const QStringList escolha = Escolher(d);
+        if (escolha.isEmpty())
+            return;
+        const QString nome = escolha.constFirst();
+        // A network location (a UNC name, or "//host/..." here) is refused as a source.
+        if (nome.contains(QLatin1String("\\\\")) || nome.startsWith(QLatin1String("//"))) {
+            zv::showMessage(this, QStringLiteral("O arquivo de Backup não pode ser Remoto"), kValidacao,
+                            zv::MessageIcon::Information);
+            return;
+        }
+        edtDestino->setText(nome);
+        edtArquivo->setText(nome);
+    } else if (tarefa == Tarefa::Backup) {
+        TDialogoArquivo d;
+        d.tipo = TDialogoArquivo::Pasta;
+        d.titulo = QStringLiteral("Zorvanti Backup");
+        d.prompt = QStringLiteral("Selecione uma Pasta");
+        d.pasta = edtDestino->text();
+        const QStringList escolha = Escolher(d);
+        if (escolha.isEmpty())
+            return;
+        const QString pasta = escolha.constFirst();
+        if (pasta.toLower().contains(QLatin1String("a:\\")))
+            zv::showMessage(this,
+                            QStringLiteral("Não é recomendável criar backup diretamente no disquete.\rFavor transferir o "
+                                           "backup para o disquete após ele ser criado em uma pasta qualquer."),
+                            QStringLiteral("Backup"), zv::MessageIcon::Warning);
+        edtDestino->setText(pasta);
+    }
+}
+
+void TfBackup::btnSalvarPastaPadraoClick()
+{
+    SalvarPastaPadrao(edtDestino->text());
+}
+
+void TfBackup::btnRestaurarPastaPadraoClick()
+{
+    edtDestino->setText(pastaDe(sCaminhoFDB));
+}
+
+void TfBackup::btnNovoBancoClick()
+{
+    TDialogoArquivo d;
+    d.tipo = TDialogoArquivo::Salvar;
+    d.titulo = QStringLiteral("Backup");
+    d.filtro = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
+    d.pasta = QStringLiteral("c:\\Zorvanti\\YUX_7\\YUX_DADOS");
+    const QStringList escolha = Escolher(d);
+    if (escolha.isEmpty())
+        return;
+    QString nome = escolha.constFirst();
+    if (QFileInfo(nome).suffix().isEmpty())
+        nome += QStringLiteral(".FDB");
+    sCaminhoFDB = nome;
+    static const QStringList dominiosInternos{QStringLiteral("ZORVANTI"), QStringLiteral("ZORVANTI-DEV")};
+    if (dominiosInternos.contains(_Dominio) && !sServidor.toLower().contains(QLatin1String("localhost"))
+        && zv::askYesNo(this, QStringLiteral("Deseja Alterar o Servidor para \"Localhost\"?"), QStringLiteral("Backup"))) {
+        sServidor = QStringLiteral("localhost");
+        if (!sPorta.isEmpty())
+            sServidor += u'/' + sPorta;
+    }
+    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+}
+
+void TfBackup::btnSalvarClick()
+{
+    TDialogoArquivo d;
+    d.tipo = TDialogoArquivo::Salvar;
+    d.filtro = QStringLiteral("LOG Backup|*.LOG");
+    const QString proposto = NomeArquivo(FPastaPrograma, QStringLiteral("BKP"), QStringLiteral("LOG"));
+    d.pasta = pastaDe(proposto);
+    d.nome = proposto.mid(d.pasta.size());
+    const QStringList escolha = Escolher(d);
+    if (escolha.isEmpty())
+        return;
+    QSaveFile arquivo(escolha.constFirst());
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw zv::Error(arquivo.errorString());
+    QString texto = Log->toPlainText();
+    if (!texto.isEmpty())
+        texto += u'\n';
+    arquivo.write(texto.toUtf8());
+    if (!arquivo.commit())
+        throw zv::Error(arquivo.errorString());
+}
+
+void TfBackup::btnSobreClick()
+{
+    TfSobre sobre(this);
+    sobre.SetUltimoScript(0);
+    sobre.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// FTP page
+
+void TfBackup::btnAddFTPClick()
+{
+    TDialogoArquivo d;
+    d.tipo = TDialogoArquivo::AbrirVarios;
+    d.filtro = QStringLiteral("Todos (*.*)|*.*");
+    lbxFTP->addItems(Escolher(d));
+    AtualizaBotoesFTP();
+}
+
+void TfBackup::btnRemoverFTPClick()
+{
+    const int linha = lbxFTP->currentRow();
+    if (linha >= 0 && lbxFTP->currentItem() && lbxFTP->currentItem()->isSelected()) {
+        delete lbxFTP->takeItem(linha);
+        if (lbxFTP->count() > 0) {
+            lbxFTP->setCurrentRow(std::min(linha, lbxFTP->count() - 1));
+            lbxFTP->currentItem()->setSelected(true);
+        }
+    }
+    AtualizaBotoesFTP();
+}
+
+void TfBackup::btnLimparFTPClick()
+{
+    lbxFTP->clear();
+    AtualizaBotoesFTP();
+}
+
+void TfBackup::lbxFTPClick()
+{
+    AtualizaBotoesFTP();
+}
+
+void TfBackup::AtualizaBotoesFTP()
+{
+    const bool vazio = lbxFTP->count() == 0;
+    btnRemoverFTP->setEnabled(!vazio && lbxFTP->currentItem() && lbxFTP->currentItem()->isSelected());
+    btnLimparFTP->setEnabled(!vazio);
+}
+
+// ---------------------------------------------------------------------------------------------
+// History and other files
+
+int TfBackup::ContaOutrosArquivos()
+{
+    return 0;
+}
+
+void TfBackup::btnAdArqClick() {}
+void TfBackup::btnRemArqClick() {}
+void TfBackup::btnExcluirItemLogClick() {}
+void TfBackup::btnLimparLogClick() {}
+
+// ---------------------------------------------------------------------------------------------
+// Drops and keys
+
+void TfBackup::ArquivosSoltos(const QStringList &arquivos)
+{
+    if (arquivos.isEmpty())
+        return;
+    raise();
+    activateWindow();
+    if (arquivos.size() == 1 && PaginaAtual() != tsFTP) {
+        if (!(PaginaAtual() == tsPastas && rbRestaurar->isChecked())) {
+            MostraPagina(tsOpcoes);
+            rbRestaurar->setChecked(true);
+            btnAvancarClick();
+        }
+        const QString nome = arquivos.constFirst();
+        edtDestino->setText(nome);
+        if (ExtensaoDeBackup(nome)) {
+            edtArquivo->setText(nome);
+            btnAvancarClick();
+            btnAvancar->setFocus();
+        } else {
+            edtDestino->clear();
+            zv::showMessage(this, kMsgExtensoes, kValidacao, zv::MessageIcon::Information);
+            SpeedButton1Click();
+        }
+        return;
+    }
+    if (!(PaginaAtual() == tsFTP && rbEnviarFTP->isChecked())) {
+        MostraPagina(tsOpcoes);
+        rbEnviarFTP->setChecked(true);
+        btnAvancarClick();
+    }
+    lbxFTP->addItems(arquivos);
+    AtualizaBotoesFTP();
+    btnAvancar->setFocus();
+}
+
+bool TfBackup::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return QWidget::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const std::pair<QLabel *, QRadioButton *> marcadores[] = {
+            {imgBackup, rbBackup},   {imgRestaurar, rbRestaurar}, {imgAgendar, rbAgendar},     {imgYuxBkpLog, rbYuxLogBkp},
+            {imgArquivos, rbArquivos}, {imgBkpRes, rbBkpRes},     {imgEnviarFTP, rbEnviarFTP}};
+        for (const auto &[img, rb] : marcadores)
+            if (watched == img) {
+                rb->setChecked(true);
+                rb->setFocus();
+                return true;
+            }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && btnAvancar->isEnabled()
+            && PaginaAtual() != tsArquivos) {
+            btnAvancar->click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Cancel) {
+            btnCancelar->click();
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *d = static_cast<QDropEvent *>(event);
+        if (!FOcupado && d->mimeData()->hasUrls()) {
+            d->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto *d = static_cast<QDropEvent *>(event);
+        if (FOcupado || !d->mimeData()->hasUrls())
+            break;
+        QStringList arquivos;
+        for (const QUrl &url : d->mimeData()->urls())
+            if (url.isLocalFile())
+                arquivos << QDir::toNativeSeparators(url.toLocalFile());
+        d->acceptProposedAction();
+        zv::guarded(this, [&] { ArquivosSoltos(arquivos); });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schedule
+
+void TfBackup::MostraAgenda()
+{
+    const TAgendaVista agenda = LerAgenda();
+    for (int i = 0; i < 8; ++i)
+        clbSemana->item(i)->setCheckState(agenda.dias[i] ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < clbHorarios->count(); ++i) {
+        QListWidgetItem *item = clbHorarios->item(i);
+        item->setCheckState(agenda.horarios.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+    rgInicializacao->SetItemIndex(agenda.inicializacao);
+    const bool aplicacao = agenda.inicializacao == 2;
+    rgAplicacao->SetItemIndex(aplicacao ? agenda.aplicacao - 1 : -1);
+    rgAplicacao->setEnabled(aplicacao);
+    pnlPastaPadrao->setText(QStringLiteral("Pasta para Backup: ") + agenda.pastaPadrao);
+    if (aplicacao)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TfBackup::Timer1Timer()
+{
+    // The unattended run is attached with the notification-area icon.
+}
+
+void TfBackup::btnAgendarBackupClick()
+{
+#ifdef Q_OS_WIN
+    const QString programa = FPastaPrograma + QStringLiteral("KestoVira.exe");
+#else
+    const QString programa = FPastaPrograma + QStringLiteral("KestoVira");
+#endif
+    if (!QFileInfo::exists(programa)) {
+        zv::showMessage(this, QStringLiteral("O Módulo de Agendamento não foi Encontrado"), QStringLiteral("Erro"),
+                        zv::MessageIcon::Error);
+        return;
+    }
+    Timer1->stop();
+    auto *overlay = new TFormPretoTransparente(this);
+    const auto liberar = qScopeGuard([this, overlay] {
+        delete overlay;
+        setEnabled(true);
+    });
+    overlay->Cobrir(this);
+    overlay->show();
+    EsperarAgendamento(programa);
+    RecarregarConfiguracao();
+    MostraAgenda();
+}
+
+void TfBackup::EsperarAgendamento(const QString &programa)
+{
+    QProcess processo;
+    processo.setProgram(programa);
+    processo.setWorkingDirectory(FPastaPrograma);
+    processo.start();
+    if (!processo.waitForStarted(10000))
+        throw zv::Error(processo.errorString());
+    if (QWidget *overlay = findChild<TFormPretoTransparente *>())
+        overlay->raise();
+    // There is no window class to look for here: the editor is open as long as its process runs.
+    setEnabled(false);
+    QEventLoop espera;
+    connect(&processo, &QProcess::finished, &espera, &QEventLoop::quit);
+    if (processo.state() != QProcess::NotRunning)
+        espera.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log
+
+void TfBackup::AdicionaLog(const QString &linha)
+{
+    // A lone carriage return inside a line starts a new one, as the multi-line messages expect.
+    QString texto = linha;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(u'\r', u'\n');
+    Log->appendPlainText(texto);
+}
+
+void TfBackup::Repintar()
+{
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Configuration and naming (bridges to the tool's core)
+
+TfBackup::TAgendaVista TfBackup::LerAgenda() const
+{
+    return FAgenda;
+}
+
+QString TfBackup::PastaPadrao() const
+{
+    return FAgenda.pastaPadrao;
+}
+
+void TfBackup::SalvarPastaPadrao(const QString &pasta)
+{
+    FAgenda.pastaPadrao = pasta;
+    SalvarConfiguracao();
+}
+
+void TfBackup::RecarregarConfiguracao() {}
+
+void TfBackup::SalvarConfiguracao() {}
+
+QString TfBackup::NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const
+{
+    QString p = pasta;
+    if (p.trimmed().isEmpty())
+        p = sCaminhoFDB.isEmpty() ? FPastaPrograma : pastaDe(sCaminhoFDB);
+    if (!p.endsWith(u'\\') && !p.endsWith(u'/'))
+        p += u'/';
+    return p + prefixo + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")) + u'.' + extensao;
+}

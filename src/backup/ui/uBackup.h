@@ -1,0 +1,218 @@
+#pragma once
+
+#include "backup/core/CamposConexao.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QAbstractItemView;
+
+class TBackupConfig;
+class TRadioGroup;
+class TYUXCheckBox;
+namespace zv {
+class SpinEdit;
+}
+
+// What a file or folder chooser is asked for; tests answer it instead of a modal dialog.
+struct TDialogoArquivo {
+    enum Tipo { Abrir, AbrirVarios, Salvar, Pasta };
+    Tipo tipo = Abrir;
+    QString titulo;
+    QString filtro; // "Texto|*.a;*.b|..." pairs, as the windows give them
+    QString pasta;  // initial folder
+    QString nome;   // proposed file name (save)
+    QString prompt; // folder chooser's prompt
+};
+// The chosen paths; empty when the user cancelled.
+using TEscolhaArquivo = std::function<QStringList(QWidget *parent, const TDialogoArquivo &dialogo)>;
+
+// The backup tool's main window: a wizard over the backup, restore, cycle, packing and upload
+// runs, with the schedule display, the history and the other-files list.
+class TfBackup : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tarefa { Nenhuma, Backup, Restaurar, Agendar, YuxLogBkp, Arquivos, BkpRes, EnviarFTP };
+
+    // pastaPrograma: the folder of the product and of the tool's own files (the executable's
+    // folder when empty); argumentos: the command line without the program name.
+    explicit TfBackup(const QStringList &argumentos, const QString &pastaPrograma = QString(),
+                      QWidget *parent = nullptr);
+    ~TfBackup() override;
+
+    // Replaces every file and folder chooser of the window (tests); empty restores the dialogs.
+    static TEscolhaArquivo setEscolhaArquivo(TEscolhaArquivo escolha);
+
+    Tarefa TarefaSelecionada() const;
+    QWidget *PaginaAtual() const;
+    bool Ocupado() const { return FOcupado; }
+    QString PastaPrograma() const { return FPastaPrograma; }
+
+    // Whether the notification-area icon is to be shown at start (the scheduler's rule).
+    bool DeveMostrarIconeBandeja() const;
+    // Whether the icon is shown now; the application shows the window at start only when not.
+    bool IconeBandejaVisivel() const;
+
+    // The handlers, public so that the scheduler and tests reach them as the buttons do.
+    void btnAvancarClick();
+    void btnVoltarClick();
+    void btnCancelarClick();
+    void btnSobreClick();
+    void btnSalvarClick();
+    void btnNovoBancoClick();
+    void btnAgendarBackupClick();
+    void btnRestaurarPastaPadraoClick();
+    void btnSalvarPastaPadraoClick();
+    void SpeedButton1Click();
+    void btnAddFTPClick();
+    void btnRemoverFTPClick();
+    void btnLimparFTPClick();
+    void lbxFTPClick();
+    void btnAdArqClick();
+    void btnRemArqClick();
+    void btnExcluirItemLogClick();
+    void btnLimparLogClick();
+    // Files dropped on the window, as local paths.
+    void ArquivosSoltos(const QStringList &arquivos);
+    // Shows the schedule on tsAgendar and arms or disarms Timer1.
+    void MostraAgenda();
+    // The scheduler's tick (armed by MostraAgenda; the unattended run comes with the tray icon).
+    void Timer1Timer();
+
+    // Run log.
+    void AdicionaLog(const QString &linha);
+    void Repintar();
+
+    // Window state (names as the tool's other units read them).
+    bool JahNaBandeja = false;
+    QString ArqLog;
+    QString ArqOutros;
+    QString LogBkp;
+    QString BKPDIR;
+    QString sServidor;
+    QString sPorta;
+    QString sCaminhoFDB;
+    QString sCaminhoDAT;
+    QString sUsuario;
+    QString sSenha;
+    QString _Dominio;
+    bool CancelarFTP = false;
+
+    TCamposConexao Conexao() const;
+
+    // Controls, by the names the other units and tests use.
+    QWidget *fraTitulo;
+    QLabel *lbSis;
+    QStackedWidget *PageControl1;
+    QWidget *tsOpcoes, *tsPastas, *tsBackup, *tsMsg, *tsAgendar, *tsYuxLogBkp, *tsArquivos, *tsFTP;
+    QPushButton *btnSobre, *btnSalvar, *btnVoltar, *btnAvancar, *btnCancelar, *btnCancelarFTP;
+
+    QRadioButton *rbBackup, *rbRestaurar, *rbAgendar, *rbYuxLogBkp, *rbArquivos, *rbBkpRes, *rbEnviarFTP;
+    QLabel *imgBackup, *imgRestaurar, *imgAgendar, *imgYuxBkpLog, *imgArquivos, *imgBkpRes, *imgEnviarFTP;
+    QLabel *imgSim, *imgNao;
+
+    QLabel *lbBackup, *Label12;
+    QLineEdit *edtDestino;
+    QToolButton *SpeedButton1;
+    QPushButton *btnRestaurarPastaPadrao, *btnSalvarPastaPadrao;
+
+    QLabel *lbBanco, *lbArquivo;
+    QLineEdit *edtBanco, *edtArquivo;
+    QToolButton *btnNovoBanco;
+    QGroupBox *gbOpcoes;
+    QLabel *lbVerbose, *lbZipCheck, *lbArquivosCheck, *lbDesligar, *lbEsperar, *lbMinutos, *Label8, *Label6,
+        *lbPastaFTP;
+    TYUXCheckBox *ckVerbose, *ckZIP, *ckArquivos, *ckDesligar, *ckLog, *ckFTP;
+    zv::SpinEdit *edtEsperar;
+    QLineEdit *edtPastaFTP;
+
+    QPlainTextEdit *Log;
+    QLabel *lbZip;
+    QProgressBar *pgbrGeral;
+
+    QTabWidget *pcAgendar;
+    TRadioGroup *rgInicializacao, *rgAplicacao;
+    QListWidget *clbSemana, *clbHorarios;
+    QLabel *pnlPastaPadrao;
+    QPushButton *btnAgendarBackup;
+    QTimer *Timer1;
+
+    QAbstractItemView *YUXDBGrid1, *YUXDBGrid2;
+    QPushButton *btnExcluirItemLog, *btnLimparLog, *btnAdArq, *btnRemArq;
+    QLabel *lbTotalArquivos;
+
+    QPushButton *btnAddFTP, *btnRemoverFTP, *btnLimparFTP;
+    QLineEdit *edtPastaFTPVarios;
+    QListWidget *lbxFTP;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void criarControles();
+    QWidget *criarOpcoes();
+    QWidget *criarPastas();
+    QWidget *criarBackup();
+    QWidget *criarMsg();
+    QWidget *criarAgendar();
+    QWidget *criarYuxLogBkp();
+    QWidget *criarArquivos();
+    QWidget *criarFTP();
+    QWidget *criarBarraInferior();
+
+    void FormCreate();
+    void FormShow();
+    void CarregarConexao();
+    void MostraPagina(QWidget *pagina);
+    void AtualizaMarcadores();
+    void AposAvancar();
+    void AtualizaSalvarLog();
+    void ckDesligarClick();
+    void ckFTPClick();
+    void AvancarNoBackup();
+    void AvancarNoFTP();
+    void ExecutarTarefa(Tarefa tarefa);
+    void AtualizaBotoesFTP();
+    int ContaOutrosArquivos();
+    QString NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const;
+    void EsperarAgendamento(const QString &programa);
+    static bool ExtensaoDeBackup(const QString &arquivo);
+    QStringList Escolher(const TDialogoArquivo &dialogo);
+
+    QStringList FArgumentos;
+    QString FPastaPrograma;
+    // The configuration store's values the window shows and changes.
+    struct TAgendaVista {
+        bool dias[8] = {}; // Domingo .. Sabado, TodoDia
+        QString horarios;
+        int inicializacao = 0;
+        int aplicacao = 0;
+        QString pastaPadrao;
+    };
+    TAgendaVista LerAgenda() const;
+    QString PastaPadrao() const;
+    void SalvarPastaPadrao(const QString &pasta);
+    void RecarregarConfiguracao();
+    void SalvarConfiguracao();
+    TAgendaVista FAgenda;
+    bool FOcupado = false;
+    QString FTituloBalao; // the notification-area icon's balloon title and hint
+};

@@ -1,0 +1,698 @@
+#include "backup/ui/uBackup.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/SpinEdit.h"
+#include "shared/YUXCheckBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+using Tarefa = TfBackup::Tarefa;
+Q_DECLARE_METATYPE(Tarefa)
+
+// The wizard window driven as a user would, with every message box, error box and chooser
+// answered by the test.
+class tst_Wizard : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir pasta;
+    std::unique_ptr<TfBackup> janela;
+    QList<zv::MessageRequest> mensagens;
+    std::deque<zv::MessageResult> respostas;
+    QStringList erros;
+    QList<TDialogoArquivo> dialogos;
+    std::deque<QStringList> escolhas;
+
+    TfBackup &criar(const QStringList &argumentos = {})
+    {
+        janela = std::make_unique<TfBackup>(argumentos, pasta.path());
+        janela->show();
+        if (!QTest::qWaitForWindowExposed(janela.get()))
+            qWarning("window not exposed");
+        return *janela;
+    }
+
+    QString arquivo(const QString &nome, const QByteArray &conteudo = "x")
+    {
+        const QString caminho = QDir(pasta.path()).filePath(nome);
+        QFile f(caminho);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(conteudo);
+        return caminho;
+    }
+
+    QRadioButton *opcao(Tarefa t)
+    {
+        switch (t) {
+        case Tarefa::Backup: return janela->rbBackup;
+        case Tarefa::Restaurar: return janela->rbRestaurar;
+        case Tarefa::Agendar: return janela->rbAgendar;
+        case Tarefa::YuxLogBkp: return janela->rbYuxLogBkp;
+        case Tarefa::Arquivos: return janela->rbArquivos;
+        case Tarefa::BkpRes: return janela->rbBkpRes;
+        case Tarefa::EnviarFTP: return janela->rbEnviarFTP;
+        case Tarefa::Nenhuma: break;
+        }
+        return nullptr;
+    }
+
+    void soltar(QWidget *alvo, const QStringList &caminhos)
+    {
+        QList<QUrl> urls;
+        for (const QString &c : caminhos)
+            urls << QUrl::fromLocalFile(c);
+        QMimeData dados;
+        dados.setUrls(urls);
+        const QPoint ponto = alvo->rect().center();
+        QDragEnterEvent entrada(ponto, Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(alvo, &entrada);
+        QVERIFY(entrada.isAccepted());
+        QDropEvent soltura(QPointF(ponto), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(alvo, &soltura);
+        QVERIFY(soltura.isAccepted());
+    }
+
+    // Check boxes and radio buttons answer on their mark and text only: click near the mark.
+    void clicar(QWidget *w)
+    {
+        const bool marca = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, marca ? QPoint(6, w->height() / 2) : w->rect().center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(pasta.isValid());
+        zv::setMessageHandler([this](const zv::MessageRequest &r) {
+            mensagens << r;
+            if (!respostas.empty()) {
+                const auto resposta = respostas.front();
+                respostas.pop_front();
+                return resposta;
+            }
+            return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
+        });
+        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+        TfBackup::setEscolhaArquivo([this](QWidget *, const TDialogoArquivo &d) {
+            dialogos << d;
+            if (escolhas.empty())
+                return QStringList();
+            const QStringList e = escolhas.front();
+            escolhas.pop_front();
+            return e;
+        });
+        // The product: a database on a local server, read from the product's settings file.
+        QFile ini(QDir(pasta.path()).filePath(QStringLiteral("yuxcon.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[YUX]\nCaminho=/dados/yux/YUX.FDB\n[SERVIDOR]\nPROTOCOLO=1\n");
+    }
+
+    void init()
+    {
+        mensagens.clear();
+        respostas.clear();
+        erros.clear();
+        dialogos.clear();
+        escolhas.clear();
+    }
+
+    void cleanup() { janela.reset(); }
+
+    void creationShowsTheProductAndTheStartPage()
+    {
+        TfBackup &w = criar();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zorvanti S/C Ltda. - Software [YUX]"));
+        QCOMPARE(w.lbSis->text(), QStringLiteral("YUX"));
+        QCOMPARE(w.edtBanco->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
+        QCOMPARE(w.sCaminhoDAT, QStringLiteral("/dados/yux/SYSTEM.DAT"));
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        QCOMPARE(w.TarefaSelecionada(), Tarefa::Nenhuma);
+        QVERIFY(!w.btnSalvar->isVisible());
+        QVERIFY(!w.btnCancelarFTP->isVisible());
+        // The destination starts in the database's folder while no default folder is set.
+        QVERIFY2(w.edtArquivo->text().startsWith(QStringLiteral("/dados/yux/BKP")), qPrintable(w.edtArquivo->text()));
+        QVERIFY(w.edtArquivo->text().endsWith(QStringLiteral(".FBK")));
+        QCOMPARE(w.ArqLog, QDir(pasta.path()).filePath(QStringLiteral("LOGBKP.XML")));
+        QCOMPARE(w.ArqOutros, QDir(pasta.path()).filePath(QStringLiteral("BKPARQ.XML")));
+    }
+
+    void advanceWithoutAnOptionChangesNothing()
+    {
+        TfBackup &w = criar();
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        QVERIFY(mensagens.isEmpty());
+        QVERIFY(erros.isEmpty());
+    }
+
+    void advanceFromTheStartPage_data()
+    {
+        QTest::addColumn<Tarefa>("tarefa");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<QString>("lbBackup");
+        QTest::newRow("backup") << Tarefa::Backup << "tsPastas" << "Selecione a Pasta Destino do Backup";
+        QTest::newRow("restore") << Tarefa::Restaurar << "tsPastas" << "Selecione o Arquivo Fonte de Backup";
+        QTest::newRow("history") << Tarefa::YuxLogBkp << "tsYuxLogBkp" << "";
+        QTest::newRow("other files") << Tarefa::Arquivos << "tsArquivos" << "";
+        QTest::newRow("ftp") << Tarefa::EnviarFTP << "tsFTP" << "";
+    }
+
+    void advanceFromTheStartPage()
+    {
+        QFETCH(Tarefa, tarefa);
+        QFETCH(QString, pagina);
+        QFETCH(QString, lbBackup);
+        TfBackup &w = criar();
+        clicar(opcao(tarefa));
+        QCOMPARE(w.TarefaSelecionada(), tarefa);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual()->objectName(), pagina);
+        if (!lbBackup.isEmpty())
+            QCOMPARE(w.lbBackup->text(), lbBackup);
+        QVERIFY(erros.isEmpty());
+        // Back to the start from every first page.
+        clicar(w.btnVoltar);
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+    }
+
+    // The rules applied after every "Avançar", by task.
+    void afterAdvanceRules_data()
+    {
+        QTest::addColumn<Tarefa>("tarefa");
+        QTest::addColumn<bool>("novoBanco");
+        QTest::addColumn<bool>("zip");
+        QTest::addColumn<bool>("opcoesHabilitadas");
+        QTest::addColumn<bool>("botoesPasta");
+        QTest::addColumn<bool>("dica");
+        QTest::newRow("backup") << Tarefa::Backup << false << true << true << true << false;
+        QTest::newRow("restore") << Tarefa::Restaurar << true << false << false << false << true;
+        QTest::newRow("cycle") << Tarefa::BkpRes << false << false << true << false << false;
+        QTest::newRow("ftp") << Tarefa::EnviarFTP << false << false << true << false << false;
+    }
+
+    void afterAdvanceRules()
+    {
+        QFETCH(Tarefa, tarefa);
+        QFETCH(bool, novoBanco);
+        QFETCH(bool, zip);
+        QFETCH(bool, opcoesHabilitadas);
+        QFETCH(bool, botoesPasta);
+        QFETCH(bool, dica);
+        TfBackup &w = criar();
+        w.ckZIP->setChecked(!zip);
+        clicar(opcao(tarefa));
+        clicar(w.btnAvancar);
+        QCOMPARE(!w.btnNovoBanco->isHidden(), novoBanco);
+        QCOMPARE(w.ckZIP->isChecked(), zip);
+        QCOMPARE(w.ckZIP->text(), zip ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        for (QWidget *c : std::initializer_list<QWidget *>{w.lbZipCheck, w.ckZIP, w.lbArquivosCheck, w.ckArquivos,
+                                                           w.Label6, w.ckFTP})
+            QVERIFY2(c->isEnabled() == opcoesHabilitadas, qPrintable(c->objectName()));
+        QCOMPARE(!w.btnRestaurarPastaPadrao->isHidden(), botoesPasta);
+        QCOMPARE(!w.btnSalvarPastaPadrao->isHidden(), botoesPasta);
+        QCOMPARE(!w.Label12->isHidden(), dica);
+        QVERIFY(!w.btnSalvar->isVisible());
+        if (novoBanco)
+            QCOMPARE(w.edtBanco->maximumWidth(), 417);
+    }
+
+    void backupNamesTheFileInTheChosenFolder_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<bool>("log");
+        QTest::newRow("plain") << QStringList{} << true;
+        QTest::newRow("Projeto anywhere") << QStringList{QStringLiteral("x"), QStringLiteral("Projeto")} << false;
+        QTest::newRow("projeto is case-sensitive") << QStringList{QStringLiteral("projeto")} << true;
+    }
+
+    void backupNamesTheFileInTheChosenFolder()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(bool, log);
+        TfBackup &w = criar(argumentos);
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.edtDestino->text(), QString()); // no default folder configured
+        QVERIFY(w.ckLog->isEnabled());
+        w.edtDestino->setText(QStringLiteral("/bkp/destino"));
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Destino"));
+        const QString nome = w.edtArquivo->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^/bkp/destino/BKP\\d{8}_\\d{4}\\.FBK$")).match(nome).hasMatch(),
+                 qPrintable(nome));
+        QCOMPARE(w.ckLog->isChecked(), log);
+        // "Voltar" on the options page returns to the folder page.
+        clicar(w.btnVoltar);
+        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+    }
+
+    void cycleNamesTheFileBesideTheDatabase()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbBkpRes);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Destino"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^/dados/yux/FBR\\d{8}_\\d{4}\\.FBK$")).match(w.edtArquivo->text()).hasMatch(),
+                 qPrintable(w.edtArquivo->text()));
+        QVERIFY(w.ckLog->isEnabled());
+        // "Voltar" leads straight back to the start: the folder page has nothing for the cycle.
+        clicar(w.btnVoltar);
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+    }
+
+    void restoreRequiresASourceFile()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbRestaurar);
+        clicar(w.btnAvancar);
+        QVERIFY(!w.ckLog->isEnabled());
+        QVERIFY(!w.Label8->isEnabled());
+        w.edtDestino->setText(QStringLiteral("   "));
+        clicar(w.btnAvancar);
+        QCOMPARE(erros, QStringList{QStringLiteral("Arquivo Fonte é de Preenchimento Obrigatório")});
+        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+
+        w.edtDestino->setText(QStringLiteral("/bkp/YUX.FBK"));
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
+        QCOMPARE(w.edtArquivo->text(), QStringLiteral("/bkp/YUX.FBK"));
+    }
+
+    void optionDefaults()
+    {
+        TfBackup &w = criar();
+        QVERIFY(!w.ckVerbose->isChecked());
+        QVERIFY(w.ckZIP->isChecked());
+        QVERIFY(!w.ckArquivos->isChecked());
+        QVERIFY(!w.ckDesligar->isChecked());
+        QCOMPARE(w.edtEsperar->value(), 10);
+        QVERIFY(!w.edtEsperar->isEnabled());
+        QVERIFY(!w.ckLog->isChecked());
+        QVERIFY(!w.ckFTP->isChecked());
+        QVERIFY(w.edtPastaFTP->text().isEmpty());
+        QVERIFY(!w.edtPastaFTP->isEnabled());
+        QCOMPARE(w.edtPastaFTP->toolTip(), QStringLiteral("Essa Informação é Fornecida pelo Supote da Zorvanti"));
+        // No bounds on the wait.
+        w.edtEsperar->setValue(-5);
+        QCOMPARE(w.edtEsperar->value(), -5);
+        w.edtEsperar->setValue(100000);
+        QCOMPARE(w.edtEsperar->value(), 100000);
+    }
+
+    void shutdownBoxEnablesTheWait()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbBkpRes);
+        clicar(w.btnAvancar);
+        clicar(w.ckDesligar);
+        QVERIFY(w.ckDesligar->isChecked());
+        for (QWidget *c : std::initializer_list<QWidget *>{w.lbEsperar, w.edtEsperar, w.lbMinutos})
+            QVERIFY(c->isEnabled());
+        QVERIFY(w.edtEsperar->hasFocus() || w.edtEsperar->isAncestorOf(QApplication::focusWidget()));
+        // The log box shares the handler: it leaves the wait as "Desligar" says.
+        clicar(w.ckLog);
+        QVERIFY(w.edtEsperar->isEnabled());
+        clicar(w.ckDesligar);
+        QVERIFY(!w.edtEsperar->isEnabled());
+        QVERIFY(!w.lbMinutos->isEnabled());
+    }
+
+    void ftpBoxEnablesTheFolderAndDropsTheLog()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        clicar(w.btnAvancar);
+        QVERIFY(w.ckLog->isChecked());
+        clicar(w.ckFTP);
+        QVERIFY(w.edtPastaFTP->isEnabled());
+        QVERIFY(w.edtPastaFTP->hasFocus());
+        QVERIFY(!w.ckLog->isChecked());
+        clicar(w.ckFTP);
+        QVERIFY(!w.edtPastaFTP->isEnabled());
+    }
+
+    void markersFollowTheOptionAndSelectIt()
+    {
+        TfBackup &w = criar();
+        const QImage sim = w.imgSim->pixmap().toImage();
+        const QImage nao = w.imgNao->pixmap().toImage();
+        QVERIFY(sim != nao);
+        QCOMPARE(w.imgRestaurar->pixmap().toImage(), nao);
+        clicar(w.imgRestaurar);
+        QVERIFY(w.rbRestaurar->isChecked());
+        QCOMPARE(w.imgRestaurar->pixmap().toImage(), sim);
+        QCOMPARE(w.imgBackup->pixmap().toImage(), nao);
+        clicar(w.rbEnviarFTP);
+        QCOMPARE(w.imgRestaurar->pixmap().toImage(), nao);
+        QCOMPARE(w.imgEnviarFTP->pixmap().toImage(), sim);
+    }
+
+    void ftpPageRefusesAnEmptyListThenABlankFolder()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbEnviarFTP);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+
+        clicar(w.btnAvancar);
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens[0].text, QStringLiteral("Indique pelo menos um arquivo para ser enviado ao FTP.\rPara Adicionar "
+                                                   "Arquivos clique em \"Adicionar\"."));
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+        QCOMPARE(mensagens[0].icon, zv::MessageIcon::Warning);
+        // ... and "Adicionar" opens its chooser.
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].tipo, TDialogoArquivo::AbrirVarios);
+        QCOMPARE(dialogos[0].filtro, QStringLiteral("Todos (*.*)|*.*"));
+        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+
+        escolhas.push_back({QStringLiteral("/a/um.txt")});
+        clicar(w.btnAddFTP);
+        w.edtPastaFTPVarios->setText(QStringLiteral("  "));
+        clicar(w.btnAvancar);
+        QCOMPARE(mensagens.size(), 2);
+        QCOMPARE(mensagens[1].text, QStringLiteral("Pasta é de Preenchimento Obrigatório"));
+        QCOMPARE(mensagens[1].caption, QStringLiteral("Validação"));
+        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        QVERIFY(w.edtPastaFTPVarios->hasFocus());
+        QVERIFY(w.edtPastaFTP->text().isEmpty());
+    }
+
+    void ftpListButtons()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbEnviarFTP);
+        clicar(w.btnAvancar);
+        QVERIFY(!w.btnRemoverFTP->isEnabled());
+        QVERIFY(!w.btnLimparFTP->isEnabled());
+        escolhas.push_back({QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/2")});
+        clicar(w.btnAddFTP);
+        QCOMPARE(w.lbxFTP->count(), 3); // duplicates allowed
+        QVERIFY(w.btnLimparFTP->isEnabled());
+        QVERIFY(!w.btnRemoverFTP->isEnabled());
+
+        // Removing the last entry selects the new last one.
+        const QRect r = w.lbxFTP->visualItemRect(w.lbxFTP->item(2));
+        QTest::mouseClick(w.lbxFTP->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(w.btnRemoverFTP->isEnabled());
+        clicar(w.btnRemoverFTP);
+        QCOMPARE(w.lbxFTP->count(), 2);
+        QCOMPARE(w.lbxFTP->currentRow(), 1);
+        QVERIFY(w.btnRemoverFTP->isEnabled());
+        // Removing the first selects the one that took its place.
+        w.lbxFTP->setCurrentRow(0);
+        clicar(w.btnRemoverFTP);
+        QCOMPARE(w.lbxFTP->count(), 1);
+        QCOMPARE(w.lbxFTP->item(0)->text(), QStringLiteral("/a/2"));
+        QCOMPARE(w.lbxFTP->currentRow(), 0);
+
+        clicar(w.btnLimparFTP);
+        QCOMPARE(w.lbxFTP->count(), 0);
+        QVERIFY(!w.btnRemoverFTP->isEnabled());
+        QVERIFY(!w.btnLimparFTP->isEnabled());
+    }
+
+    void dropOfOneBackupFileOpensItsRestore_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("fbk") << "YUX.fbk";
+        QTest::newRow("upper-case zip") << "BKP20240131_1530.ZIP";
+        QTest::newRow("gbk") << "antigo.gbk";
+        QTest::newRow("sbk") << "antigo.sbk";
+    }
+
+    void dropOfOneBackupFileOpensItsRestore()
+    {
+        QFETCH(QString, nome);
+        TfBackup &w = criar();
+        const QString caminho = arquivo(nome);
+        // Dropped onto a child: the window takes it all the same.
+        soltar(w.rbBackup, {caminho});
+        QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        QCOMPARE(w.edtDestino->text(), caminho);
+        QCOMPARE(w.edtArquivo->text(), caminho);
+        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
+        QVERIFY(w.btnNovoBanco->isVisible());
+        QVERIFY(mensagens.isEmpty());
+    }
+
+    void dropOfAnotherFileIsRefusedAndOpensTheChooser()
+    {
+        TfBackup &w = criar();
+        soltar(w.edtBanco, {arquivo(QStringLiteral("notas.txt"))});
+        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
+        QVERIFY(w.edtDestino->text().isEmpty());
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens[0].text, QStringLiteral("Apenas Arquivos com extensão zip, sbk, fbk e gbk podem ser "
+                                                   "informados como fonte de backup"));
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+        QCOMPARE(mensagens[0].icon, zv::MessageIcon::Information);
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Abrir);
+        QCOMPARE(dialogos[0].filtro, QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
+                                                    "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
+                                                    "Interbase Backup (*.gbk)|*.gbk"));
+    }
+
+    void dropOfSeveralFilesFillsTheSendList()
+    {
+        TfBackup &w = criar();
+        const QStringList dois{arquivo(QStringLiteral("a.pdf")), arquivo(QStringLiteral("b.FBK"))};
+        soltar(w.tsOpcoes, dois);
+        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        QCOMPARE(w.TarefaSelecionada(), Tarefa::EnviarFTP);
+        QCOMPARE(w.lbxFTP->count(), 2);
+        QCOMPARE(w.lbxFTP->item(0)->text(), dois[0]);
+        QCOMPARE(w.lbxFTP->item(1)->text(), dois[1]);
+        QVERIFY(w.btnLimparFTP->isEnabled());
+        // On the FTP page even a single file goes to the list.
+        soltar(w.lbxFTP, {dois[1]});
+        QCOMPARE(w.lbxFTP->count(), 3);
+        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+    }
+
+    void firstArgument_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("criarArquivo");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<int>("mensagensEsperadas");
+        QTest::newRow("backup file") << "arg.fbk" << true << "tsBackup" << 0;
+        QTest::newRow("other file") << "arg.txt" << true << "tsOpcoes" << 1;
+        QTest::newRow("missing file") << "falta.fbk" << false << "tsOpcoes" << 0;
+    }
+
+    void firstArgument()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, criarArquivo);
+        QFETCH(QString, pagina);
+        QFETCH(int, mensagensEsperadas);
+        const QString caminho = criarArquivo ? arquivo(nome) : QDir(pasta.path()).filePath(nome);
+        TfBackup &w = criar({caminho});
+        QCOMPARE(w.PaginaAtual()->objectName(), pagina);
+        QCOMPARE(mensagens.size(), mensagensEsperadas);
+        if (pagina == QLatin1String("tsBackup")) {
+            QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
+            QCOMPARE(w.edtArquivo->text(), caminho);
+            QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
+            QVERIFY(w.btnAvancar->hasFocus());
+        }
+    }
+
+    void restoreChooserRefusesANetworkFile_data()
+    {
+        QTest::addColumn<QString>("escolhido");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("local") << "/bkp/YUX.FBK" << true;
+        QTest::newRow("unc") << "\\\\servidor\\bkp\\YUX.FBK" << false;
+        QTest::newRow("network mount name") << "//servidor/bkp/YUX.FBK" << false;
+    }
+
+    void restoreChooserRefusesANetworkFile()
+    {
+        QFETCH(QString, escolhido);
+        QFETCH(bool, aceito);
+        TfBackup &w = criar();
+        clicar(w.rbRestaurar);
+        clicar(w.btnAvancar);
+        escolhas.push_back({escolhido});
+        clicar(w.SpeedButton1);
+        QCOMPARE(w.edtDestino->text(), aceito ? escolhido : QString());
+        if (aceito) {
+            QCOMPARE(w.edtArquivo->text(), escolhido);
+            QVERIFY(mensagens.isEmpty());
+        } else {
+            QCOMPARE(mensagens.size(), 1);
+            QCOMPARE(mensagens[0].text, QStringLiteral("O arquivo de Backup não pode ser Remoto"));
+            QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+        }
+    }
+
+    void folderChooserWarnsAboutTheFloppyButTakesIt_data()
+    {
+        QTest::addColumn<QString>("escolhida");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("plain") << "/bkp" << false;
+        QTest::newRow("floppy") << "A:\\Backup" << true;
+    }
+
+    void folderChooserWarnsAboutTheFloppyButTakesIt()
+    {
+        QFETCH(QString, escolhida);
+        QFETCH(bool, aviso);
+        TfBackup &w = criar();
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        escolhas.push_back({escolhida});
+        clicar(w.SpeedButton1);
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Pasta);
+        QCOMPARE(dialogos[0].titulo, QStringLiteral("Zorvanti Backup"));
+        QCOMPARE(dialogos[0].prompt, QStringLiteral("Selecione uma Pasta"));
+        QCOMPARE(w.edtDestino->text(), escolhida);
+        QCOMPARE(mensagens.size(), aviso ? 1 : 0);
+        if (aviso) {
+            QCOMPARE(mensagens[0].caption, QStringLiteral("Backup"));
+            QCOMPARE(mensagens[0].icon, zv::MessageIcon::Warning);
+        }
+    }
+
+    void restoreDefaultFolderIsTheDatabaseFolder()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        clicar(w.btnRestaurarPastaPadrao);
+        QCOMPARE(w.edtDestino->text(), QStringLiteral("/dados/yux/"));
+    }
+
+    void newDatabaseTakesTheChosenName_data()
+    {
+        QTest::addColumn<QString>("dominio");
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("escolhido");
+        QTest::addColumn<zv::MessageResult>("resposta");
+        QTest::addColumn<bool>("pergunta");
+        QTest::addColumn<QString>("banco");
+        QTest::newRow("extension added") << "CLIENTE" << "srv01" << "/novo/TESTE" << zv::MessageResult::Yes << false
+                                         << "srv01:/novo/TESTE.FDB";
+        QTest::newRow("extension kept") << "CLIENTE" << "srv01" << "/novo/TESTE.fdb" << zv::MessageResult::Yes << false
+                                        << "srv01:/novo/TESTE.fdb";
+        QTest::newRow("in-house, yes") << "ZORVANTI" << "srv01" << "/novo/T.FDB" << zv::MessageResult::Yes << true
+                                       << "localhost:/novo/T.FDB";
+        QTest::newRow("in-house, no") << "ZORVANTI" << "srv01" << "/novo/T.FDB" << zv::MessageResult::No << true
+                                      << "srv01:/novo/T.FDB";
+        QTest::newRow("in-house, already local") << "ZORVANTI" << "LocalHost" << "/novo/T.FDB"
+                                                 << zv::MessageResult::Yes << false << "LocalHost:/novo/T.FDB";
+    }
+
+    void newDatabaseTakesTheChosenName()
+    {
+        QFETCH(QString, dominio);
+        QFETCH(QString, servidor);
+        QFETCH(QString, escolhido);
+        QFETCH(zv::MessageResult, resposta);
+        QFETCH(bool, pergunta);
+        QFETCH(QString, banco);
+        TfBackup &w = criar();
+        w._Dominio = dominio;
+        w.sServidor = servidor;
+        clicar(w.rbRestaurar);
+        clicar(w.btnAvancar);
+        w.edtDestino->setText(QStringLiteral("/bkp/X.FBK"));
+        clicar(w.btnAvancar);
+        respostas.push_back(resposta);
+        escolhas.push_back({escolhido});
+        clicar(w.btnNovoBanco);
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].filtro, QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*"));
+        QCOMPARE(dialogos[0].titulo, QStringLiteral("Backup"));
+        QCOMPARE(mensagens.size(), pergunta ? 1 : 0);
+        if (pergunta)
+            QCOMPARE(mensagens[0].text, QStringLiteral("Deseja Alterar o Servidor para \"Localhost\"?"));
+        QCOMPARE(w.edtBanco->text(), banco);
+        QCOMPARE(w.sCaminhoFDB, banco.mid(banco.indexOf(u':') + 1));
+    }
+
+    void saveLogWritesTheRunLog()
+    {
+        TfBackup &w = criar();
+        w.AdicionaLog(QStringLiteral("FBK: primeira"));
+        w.AdicionaLog(QStringLiteral("FBK: Início:  13/12/2026 01:00:00"));
+        const QString destino = QDir(pasta.path()).filePath(QStringLiteral("salvo.LOG"));
+        escolhas.push_back({destino});
+        w.btnSalvarClick();
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].filtro, QStringLiteral("LOG Backup|*.LOG"));
+        QCOMPARE(QDir::cleanPath(dialogos[0].pasta), QDir::cleanPath(pasta.path()));
+        QVERIFY2(QRegularExpression(QStringLiteral("^BKP\\d{8}_\\d{4}\\.LOG$")).match(dialogos[0].nome).hasMatch(),
+                 qPrintable(dialogos[0].nome));
+        QFile f(destino);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("FBK: primeira\nFBK: Início:  13/12/2026 01:00:00\n"));
+    }
+
+    void enterAdvancesExceptOnTheOtherFilesPage()
+    {
+        TfBackup &w = criar();
+        w.rbBackup->setChecked(true);
+        w.rbBackup->setFocus();
+        QTest::keyClick(w.rbBackup, Qt::Key_Return);
+        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        // Enter in the folder edit advances too.
+        w.edtDestino->setFocus();
+        QTest::keyClick(w.edtDestino, Qt::Key_Return);
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+
+        clicar(w.btnVoltar);
+        clicar(w.btnVoltar);
+        w.rbArquivos->setChecked(true);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+        QTest::keyClick(w.btnAdArq, Qt::Key_Enter);
+        QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+    }
+
+    void missingScheduleEditorIsReported()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbAgendar);
+        clicar(w.btnAvancar);
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens[0].text, QStringLiteral("O Módulo de Agendamento não foi Encontrado"));
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Erro"));
+        QCOMPARE(mensagens[0].icon, zv::MessageIcon::Error);
+        QCOMPARE(w.PaginaAtual(), w.tsAgendar);
+        QCOMPARE(w.clbSemana->count(), 8);
+        QCOMPARE(w.clbHorarios->count(), 48);
+        QCOMPARE(w.clbHorarios->item(47)->text(), QStringLiteral("23:30"));
+    }
+};
+
+QTEST_MAIN(tst_Wizard)
+#include "tst_Wizard.moc"
