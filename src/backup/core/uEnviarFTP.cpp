@@ -1,0 +1,354 @@
+#include "backup/core/uEnviarFTP.h"
+
+#include "backup/core/uCompactar.h"
+#include "backup/core/uContasInternas.h"
+#include "backup/core/uContextoZipFTP.h"
+#include "shared/uTFuncoes.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+using zv::ftp::ErrorKind;
+using zv::ftp::TransferHandlers;
+using zv::ftp::UploadResult;
+
+namespace {
+
+const QString kSecao = QStringLiteral("FTP");
+
+// Kilobytes to the nearest whole number, halves to even.
+qint64 kbArredondado(qint64 bytes)
+{
+    qint64 q = bytes / 1024;
+    const qint64 r = bytes % 1024;
+    if (r * 2 > 1024 || (r * 2 == 1024 && (q % 2) != 0))
+        ++q;
+    return q;
+}
+
+// A refusal by the server (or of a name) is a failed step; a lost or silent server ends the
+// send, since every further step would wait for it again.
+bool falhaDePasso(const zv::ftp::Error &e)
+{
+    return e.kind() == ErrorKind::Reply || e.kind() == ErrorKind::Local;
+}
+
+} // namespace
+
+TEnviarFTP::TEnviarFTP(TContextoZipFTP &contexto) : m_ctx(contexto) {}
+
+zv::ftp::Settings TEnviarFTP::ContaSuporte()
+{
+    zv::ftp::Settings s;
+    s.host = TContasInternas::Valor(kSecao, QStringLiteral("Servidor"), QStringLiteral("ftp.zorvanti.com.br"));
+    s.port = TContasInternas::Valor(kSecao, QStringLiteral("Porta"), QStringLiteral("21")).toInt();
+    s.user = TContasInternas::Valor(kSecao, QStringLiteral("Usuario"), QStringLiteral("zorvanti"));
+    s.password = TContasInternas::Valor(kSecao, QStringLiteral("Senha"), QStringLiteral("brumtaxwel"));
+    s.passive = false;
+    return s;
+}
+
+QString TEnviarFTP::NormalizarPasta(const QString &pasta)
+{
+    QString s = pasta.trimmed();
+    s = TFuncoes::RetiraAcento(s);
+    s = TFuncoes::RetiraSimbolos(s);
+    s = TFuncoes::RetiraNaoCaracter(s, false);
+    s.remove(u' ');
+    return s;
+}
+
+QString TEnviarFTP::TextoProgresso(qint64 feito, qint64 maximo)
+{
+    return QStringLiteral("Enviando: ") + QString::number(kbArredondado(feito)) + QStringLiteral(" / ") +
+           QString::number(kbArredondado(maximo)) + QStringLiteral(" Kb");
+}
+
+QString TEnviarFTP::PastaAgendada(const QString &pasta)
+{
+    QString p = pasta;
+    if (!p.startsWith(u'/'))
+        p.prepend(u'/');
+    if (!p.endsWith(u'/'))
+        p += u'/';
+    return p;
+}
+
+void TEnviarFTP::RegistrarErro(const zv::Error &erro)
+{
+    m_ctx.AdicionarLog(QStringLiteral("FTP: ") + erro.message());
+    const auto *ftp = dynamic_cast<const zv::ftp::Error *>(&erro);
+    m_ctx.AdicionarLog(QStringLiteral("FTP: ") + (ftp ? ftp->typeName() : QStringLiteral("Error")));
+}
+
+void TEnviarFTP::IdFTP1WorkBegin(qint64 esperado)
+{
+    if (m_ctx.Opcao(QStringLiteral("rbBackup"))) {
+        m_ctx.MostrarProgresso(true);
+        m_ctx.MostrarBotaoCancelarFTP(true);
+        m_ctx.MostrarBotaoFechar(false);
+    }
+    m_posicao = 0;
+    m_maximo = esperado;
+    m_ctx.DefinirProgresso(m_posicao, m_maximo);
+    m_ctx.ProcessarMensagens();
+}
+
+bool TEnviarFTP::IdFTP1Work(qint64 feito)
+{
+    m_posicao = feito;
+    m_ctx.DefinirProgresso(m_posicao, m_maximo);
+    m_ctx.TextoProgresso(TextoProgresso(m_posicao, m_maximo));
+    m_ctx.ProcessarMensagens();
+    if (CancelarFTP) {
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Envio Cancelado pelo Usuário"));
+        return false;
+    }
+    return true;
+}
+
+void TEnviarFTP::IdFTP1WorkEnd(bool concluido)
+{
+    const bool backup = m_ctx.Opcao(QStringLiteral("rbBackup"));
+    const bool automatica = m_ctx.ExecucaoAutomatica();
+    if (m_ftp.isConnected() && (backup || automatica)) {
+        m_ftp.quit();
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+    }
+    m_ctx.MostrarProgresso(false);
+    m_ctx.TextoProgresso(QString());
+    // A full bar alone is no success: a refused or failed transfer of an empty file fills it.
+    if (concluido && m_posicao == m_maximo) {
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Backup Enviado com Sucesso"));
+        if (!m_ctx.Opcao(QStringLiteral("ckDesligar")) && !automatica)
+            m_ctx.Mensagem(QStringLiteral("Backup Enviado ao FTP da Zorvanti com Sucesso"),
+                           QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
+    }
+    if (backup) {
+        m_ctx.MostrarBotaoCancelarFTP(false);
+        m_ctx.MostrarBotaoFechar(true);
+    }
+}
+
+bool TEnviarFTP::Enviar(const QString &caminho)
+{
+    TransferHandlers h;
+    h.begin = [this](qint64 esperado) { IdFTP1WorkBegin(esperado); };
+    h.progress = [this](qint64 feito, qint64) { return IdFTP1Work(feito); };
+    UploadResult resultado;
+    try {
+        resultado = m_ftp.upload(caminho, QFileInfo(caminho).fileName(), h);
+    } catch (...) {
+        IdFTP1WorkEnd(false);
+        throw;
+    }
+    const bool concluido = resultado == UploadResult::Completed;
+    IdFTP1WorkEnd(concluido);
+    return concluido;
+}
+
+void TEnviarFTP::EnviarFTP()
+{
+    if (m_ftp.isBusy())
+        return; // pressed again while an upload runs
+    CancelarFTP = false;
+    if (m_ftp.isConnected())
+        m_ftp.quit();
+
+    const QString obrigatoria = QStringLiteral("Pasta é de Preenchimento Obrigatório");
+    const QString digitada = m_ctx.Texto(QStringLiteral("edtPastaFTP"));
+    if (digitada.trimmed().isEmpty()) {
+        m_ctx.AdicionarLog(obrigatoria);
+        throw zv::Error(obrigatoria);
+    }
+    const QString cliente = NormalizarPasta(digitada);
+    m_ctx.DefinirTexto(QStringLiteral("edtPastaFTP"), cliente);
+    if (cliente.isEmpty()) {
+        m_ctx.AdicionarLog(obrigatoria);
+        throw zv::Error(obrigatoria);
+    }
+
+    const bool backup = m_ctx.Opcao(QStringLiteral("rbBackup"));
+    if (backup)
+        m_ctx.AdicionarLog(QString());
+    m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
+    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
+    m_ftp.connectToHost(ContaSuporte());
+
+    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
+    if (!m_ftp.isConnected()) {
+        m_ctx.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
+        if (!m_ctx.Opcao(QStringLiteral("ckDesligar")))
+            m_ctx.Mensagem(QStringLiteral("Não foi possível conectar ao FTP"), QStringLiteral("FTP"),
+                           TContextoZipFTP::TIcone::Aviso);
+        return;
+    }
+
+    auto desconectar = [this] {
+        if (m_ftp.isConnected()) {
+            m_ftp.quit();
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+        }
+    };
+    // One folder step: true when done (or the folder already exists and that is fine).
+    auto passo = [this](const QString &linha, const std::function<void()> &acao, bool existeOk) {
+        m_ctx.AdicionarLog(linha);
+        try {
+            acao();
+            return true;
+        } catch (const zv::ftp::Error &e) {
+            if (!falhaDePasso(e)) {
+                RegistrarErro(e);
+                throw;
+            }
+            if (existeOk && e.message().contains(QStringLiteral("File exists")))
+                return true;
+            RegistrarErro(e);
+            return false;
+        }
+    };
+
+    try {
+        const QString sistema = m_ctx.Texto(QStringLiteral("lbSis"));
+        passo(QStringLiteral("FTP: Criando Pasta do Sistema"), [&] { m_ftp.makeDirectory(sistema); }, true);
+        if (!passo(QStringLiteral("FTP: Acessando Pasta do Sistema"),
+                   [&] { m_ftp.changeDirectory(u'/' + sistema + u'/'); }, false))
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta do Sistema"));
+        passo(QStringLiteral("FTP: Criando Pasta Raiz de Clientes"),
+              [&] { m_ftp.makeDirectory(QStringLiteral("CIDADES")); }, true);
+        if (!passo(QStringLiteral("FTP: Acessando Pasta Raiz de Clientes"),
+                   [&] { m_ftp.changeDirectory(u'/' + sistema + QStringLiteral("/CIDADES/")); }, false))
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta de Clientes"));
+        if (!passo(QStringLiteral("FTP: Criando Pasta do Cliente \"") + cliente + u'"',
+                   [&] { m_ftp.makeDirectory(cliente); }, true))
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi possível criar Pasta do Cliente"));
+        if (!passo(QStringLiteral("FTP: Acessando Pasta do Cliente"),
+                   [&] { m_ftp.changeDirectory(u'/' + sistema + QStringLiteral("/CIDADES/") + cliente + u'/'); },
+                   false)) {
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + cliente + u'"');
+            m_ctx.AdicionarLog(QStringLiteral("     Envio Cancelado"));
+            desconectar();
+            return;
+        }
+
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
+        if (backup) {
+            const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
+            Enviar(m_ctx.Opcao(QStringLiteral("ckZIP")) ? TCompactar::NomeArquivoZip(arquivo) : arquivo);
+        } else if (m_ctx.Opcao(QStringLiteral("rbEnviarFTP"))) {
+            EnviarListaFTP();
+        }
+    } catch (...) {
+        desconectar();
+        throw;
+    }
+    desconectar();
+}
+
+void TEnviarFTP::EnviarListaFTP()
+{
+    m_ctx.MostrarProgresso(true);
+    m_ctx.MostrarBotaoCancelarFTP(true);
+    m_ctx.MostrarBotaoFechar(false);
+    auto restaurar = [this] {
+        m_ctx.MostrarProgresso(false);
+        m_ctx.MostrarBotaoCancelarFTP(false);
+        m_ctx.MostrarBotaoFechar(true);
+    };
+
+    const QStringList lista = m_ctx.ListaFTP();
+    const qsizetype n = lista.size();
+    qsizetype enviados = 0;
+    try {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString &caminho = lista.at(i);
+            const QString contador = QStringLiteral("FTP: Enviando: {%1/%2}").arg(i + 1).arg(n);
+            if (m_ctx.JanelaNormal() && caminho.size() >= 40 && caminho.size() <= 49) {
+                m_ctx.AdicionarLog(contador);
+                m_ctx.AdicionarLog(caminho);
+            } else {
+                m_ctx.AdicionarLog(contador + u' ' + caminho);
+            }
+            if (Enviar(caminho))
+                ++enviados;
+            if (CancelarFTP)
+                break;
+        }
+    } catch (...) {
+        restaurar();
+        throw;
+    }
+    restaurar();
+
+    // Success only when every file went; a cancelled list is no success.
+    if (enviados == n && m_ftp.isConnected()) {
+        m_ftp.quit();
+        m_ctx.AdicionarLog(n < 2 ? QStringLiteral("FTP: Arquivo Enviado com Sucesso")
+                                 : QStringLiteral("FTP: Arquivos Enviados com Sucesso"));
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+        if (!m_ctx.Opcao(QStringLiteral("ckDesligar")))
+            m_ctx.Mensagem(n < 2 ? QStringLiteral("Arquivo Enviado ao FTP da Zorvanti com Sucesso")
+                                 : QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"),
+                           QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
+    }
+}
+
+void TEnviarFTP::EnviarFTPAgendado()
+{
+    if (m_ftp.isBusy())
+        return;
+    if (m_ftp.isConnected())
+        m_ftp.quit();
+    m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
+    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
+
+    const TContextoZipFTP::TDestinoFTP destino = m_ctx.DestinoFTP();
+    zv::ftp::Settings s;
+    s.host = destino.Servidor;
+    s.user = destino.Usuario;
+    s.password = destino.Senha;
+    s.passive = false;
+    s.port = 21;
+    if (!destino.Porta.isEmpty()) {
+        bool ok = false;
+        s.port = destino.Porta.toInt(&ok);
+        if (!ok)
+            throw zv::Error(u'\'' + destino.Porta + QStringLiteral("' não é um valor inteiro válido"));
+    }
+    m_ftp.connectToHost(s);
+
+    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
+    if (!m_ftp.isConnected()) {
+        m_ctx.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
+        return;
+    }
+    auto desconectar = [this] {
+        if (m_ftp.isConnected()) {
+            m_ftp.quit();
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+        }
+    };
+
+    try {
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Acessando Pasta"));
+        const QString pasta = PastaAgendada(destino.Pasta);
+        try {
+            m_ftp.changeDirectory(pasta);
+        } catch (const zv::ftp::Error &e) {
+            RegistrarErro(e);
+            if (!falhaDePasso(e))
+                throw;
+            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + pasta + u'"');
+            m_ctx.AdicionarLog(QStringLiteral("     Envio Cancelado"));
+            desconectar();
+            return;
+        }
+        m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
+        Enviar(m_ctx.ArquivoHistorico());
+    } catch (...) {
+        desconectar();
+        throw;
+    }
+    desconectar();
+}

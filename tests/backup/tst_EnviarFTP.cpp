@@ -1,0 +1,462 @@
+#include "backup/core/uContasInternas.h"
+#include "backup/core/uContextoZipFTP.h"
+#include "backup/core/uEnviarFTP.h"
+
+#include "support/TestServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <functional>
+
+namespace {
+
+class ContextoTeste : public TContextoZipFTP {
+public:
+    QStringList log;
+    QStringList mensagens; // "caption|text"
+    bool normal = false;
+    bool automatica = false;
+    QSet<QString> opcoes;
+    QHash<QString, QString> textos;
+    QStringList lista;
+    QString arquivoHistorico;
+    TDestinoFTP destino;
+    qint64 posicao = 0, maximo = 0;
+    QStringList textosProgresso;
+    bool cancelarVisivel = false, fecharVisivel = true, progressoVisivel = false;
+    std::function<void()> aoProcessar;
+
+    void AdicionarLog(const QString &linha) override { log << linha; }
+    void ProcessarMensagens() override
+    {
+        if (aoProcessar)
+            aoProcessar();
+    }
+    void RegistraMensagemLog(const QString &) override {}
+    bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
+    {
+        mensagens << titulo + u'|' + texto;
+        return true;
+    }
+    void CursorEspera(bool) override {}
+    void MostrarProgresso(bool v) override { progressoVisivel = v; }
+    void DefinirProgresso(qint64 p, qint64 m) override
+    {
+        posicao = p;
+        maximo = m;
+    }
+    void TextoProgresso(const QString &t) override
+    {
+        if (!t.isEmpty())
+            textosProgresso << t;
+    }
+    void MostrarBotaoCancelarFTP(bool v) override { cancelarVisivel = v; }
+    void MostrarBotaoFechar(bool v) override { fecharVisivel = v; }
+    bool JanelaVisivel() const override { return true; }
+    bool JanelaNormal() const override { return normal; }
+    bool ExecucaoAutomatica() const override { return automatica; }
+    bool Opcao(const QString &nome) const override { return opcoes.contains(nome); }
+    QString Texto(const QString &nome) const override { return textos.value(nome); }
+    void DefinirTexto(const QString &nome, const QString &v) override { textos[nome] = v; }
+    QString LogBkp() const override { return {}; }
+    QStringList OutrosArquivos() const override { return {}; }
+    QStringList ListaFTP() const override { return lista; }
+    QString ArquivoHistorico() const override { return arquivoHistorico; }
+    TDestinoFTP DestinoFTP() const override { return destino; }
+    bool DriveDisponivel(QChar) override { return true; }
+};
+
+QString escrever(const QString &caminho, const QByteArray &dados)
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size())
+        qFatal("cannot write %s", qPrintable(caminho));
+    return caminho;
+}
+
+QByteArray ler(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString unico(const QString &prefixo)
+{
+    return prefixo + QUuid::createUuid().toString(QUuid::Id128).left(10).toUpper();
+}
+
+const QStringList kPastasSuporte = {
+    "FTP: Enviando Backup para FTP",        "FTP: Conectando...",
+    "FTP: Conectado",                       "FTP: Criando Pasta do Sistema",
+    "FTP: Acessando Pasta do Sistema",      "FTP: Criando Pasta Raiz de Clientes",
+    "FTP: Acessando Pasta Raiz de Clientes"};
+
+} // namespace
+
+class tst_EnviarFTP : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_contas; // holds BackupContas.ini naming the test server
+    QTemporaryDir m_dir;
+
+    void apontarSuporte(const zvtest::FtpServer &s, const QString &senha)
+    {
+        escrever(m_contas.filePath("BackupContas.ini"),
+                 QStringLiteral("[FTP]\nServidor=%1\nPorta=%2\nUsuario=%3\nSenha=%4\n")
+                     .arg(s.host).arg(s.port).arg(s.user, senha)
+                     .toUtf8());
+        TContasInternas::DefinirPasta(m_contas.path());
+    }
+
+private slots:
+    void cleanupTestCase() { TContasInternas::DefinirPasta(QString()); }
+
+    void supportAccountDefaultsToTheBuiltInValues()
+    {
+        QTemporaryDir vazio;
+        TContasInternas::DefinirPasta(vazio.path());
+        const zv::ftp::Settings s = TEnviarFTP::ContaSuporte();
+        QCOMPARE(s.port, 21);
+        QCOMPARE(s.user, QString("zorvanti"));
+        QCOMPARE(s.password, QString("brumtaxwel"));
+        QVERIFY(!s.passive);
+        QVERIFY(!s.host.isEmpty());
+    }
+
+    void customerFolderIsNormalised_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("pasta");
+        QTest::newRow("accents and blanks") << "  São  Paulo " << "SaoPaulo";
+        QTest::newRow("symbols") << "Loja (Centro)/2-b" << "LojaCentro2b";
+        QTest::newRow("underscore kept") << "Ação_1" << "Acao_1";
+        QTest::newRow("nothing left") << " !?* " << "";
+    }
+    void customerFolderIsNormalised()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, pasta);
+        QCOMPARE(TEnviarFTP::NormalizarPasta(digitado), pasta);
+    }
+
+    void progressTextRoundsHalvesToEven_data()
+    {
+        QTest::addColumn<qint64>("feito");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("half of 1,536,000") << qint64(768000) << qint64(1536000) << "Enviando: 750 / 1500 Kb";
+        QTest::newRow("half a Kb down to even") << qint64(512) << qint64(2560) << "Enviando: 0 / 2 Kb";
+        QTest::newRow("one and a half up to even") << qint64(1536) << qint64(3584) << "Enviando: 2 / 4 Kb";
+        QTest::newRow("below and above half") << qint64(1535) << qint64(1537) << "Enviando: 1 / 2 Kb";
+    }
+    void progressTextRoundsHalvesToEven()
+    {
+        QFETCH(qint64, feito);
+        QFETCH(qint64, total);
+        QFETCH(QString, texto);
+        QCOMPARE(TEnviarFTP::TextoProgresso(feito, total), texto);
+    }
+
+    void emptyCustomerFolderIsRefusedBeforeConnecting_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::newRow("blank") << "   ";
+        QTest::newRow("symbols only") << "(*)";
+    }
+    void emptyCustomerFolderIsRefusedBeforeConnecting()
+    {
+        QFETCH(QString, digitado);
+        ContextoTeste c;
+        c.textos["edtPastaFTP"] = digitado;
+        c.opcoes << "rbBackup";
+        TEnviarFTP f(c);
+        try {
+            f.EnviarFTP();
+            QFAIL("sent without a folder");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), QString("Pasta é de Preenchimento Obrigatório"));
+        }
+        QCOMPARE(c.log, QStringList{"Pasta é de Preenchimento Obrigatório"});
+        QVERIFY(!f.IdFTP1().isConnected());
+    }
+
+    void backupGoesIntoTheSupportTreeAndExistingFoldersAreQuiet()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        apontarSuporte(server, server.password);
+        const QString sistema = unico("S");
+        const QByteArray dados = QByteArray("backup\r\n\0", 9).repeated(50000);
+        const QString arquivo = escrever(m_dir.filePath("BKP20240131_1530.FBK"), dados);
+
+        for (int vez = 0; vez < 2; ++vez) {
+            ContextoTeste c;
+            c.opcoes << "rbBackup";
+            c.textos["edtArquivo"] = arquivo;
+            c.textos["edtPastaFTP"] = " Loja São João ";
+            c.textos["lbSis"] = sistema;
+            TEnviarFTP f(c);
+            f.EnviarFTP();
+            QCOMPARE(c.textos["edtPastaFTP"], QString("LojaSaoJoao"));
+            const QStringList esperado =
+                QStringList{""} + kPastasSuporte +
+                QStringList{"FTP: Criando Pasta do Cliente \"LojaSaoJoao\"", "FTP: Acessando Pasta do Cliente",
+                            "FTP: Pronto para Envio", "FTP: Desconectado", "FTP: Backup Enviado com Sucesso"};
+            QCOMPARE(c.log, esperado);
+            QCOMPARE(c.mensagens, QStringList({"FTP|Backup Enviado ao FTP da Zorvanti com Sucesso"}));
+            QCOMPARE(c.posicao, qint64(dados.size()));
+            QVERIFY(!c.cancelarVisivel && c.fecharVisivel && !c.progressoVisivel);
+            QVERIFY(!f.IdFTP1().isConnected());
+        }
+        QCOMPARE(ler(server.root + "/" + sistema + "/CIDADES/LojaSaoJoao/BKP20240131_1530.FBK"), dados);
+    }
+
+    void backupWithZipTickedSendsTheArchive()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        apontarSuporte(server, server.password);
+        const QString sistema = unico("S");
+        escrever(m_dir.filePath("z/BKP1.zip"), "the archive");
+        ContextoTeste c;
+        c.opcoes << "rbBackup" << "ckZIP" << "ckDesligar";
+        c.textos["edtArquivo"] = m_dir.filePath("z/BKP1.FBK"); // packed and deleted already
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = sistema;
+        TEnviarFTP(c).EnviarFTP();
+        QCOMPARE(ler(server.root + "/" + sistema + "/CIDADES/cliente/BKP1.zip"), QByteArray("the archive"));
+        QVERIFY(c.mensagens.isEmpty()); // shutdown follows: no box
+    }
+
+    void listOfFilesEndsWithTheRightSuccessLine_data()
+    {
+        QTest::addColumn<int>("quantos");
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("one file") << 1 << "FTP: Arquivo Enviado com Sucesso"
+                                  << "FTP|Arquivo Enviado ao FTP da Zorvanti com Sucesso";
+        QTest::newRow("two files") << 2 << "FTP: Arquivos Enviados com Sucesso"
+                                   << "FTP|Arquivos Enviados ao FTP da Zorvanti com Sucesso";
+    }
+    void listOfFilesEndsWithTheRightSuccessLine()
+    {
+        QFETCH(int, quantos);
+        QFETCH(QString, linha);
+        QFETCH(QString, mensagem);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        apontarSuporte(server, server.password);
+        const QString sistema = unico("S");
+        ContextoTeste c;
+        c.opcoes << "rbEnviarFTP";
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = sistema;
+        for (int i = 1; i <= quantos; ++i)
+            c.lista << escrever(m_dir.filePath(QString("lista%1/arq%2.txt").arg(quantos).arg(i)),
+                                QByteArray::number(i));
+        TEnviarFTP(c).EnviarFTP();
+
+        QStringList esperado = kPastasSuporte;
+        esperado << "FTP: Criando Pasta do Cliente \"cliente\"" << "FTP: Acessando Pasta do Cliente"
+                 << "FTP: Pronto para Envio";
+        for (int i = 1; i <= quantos; ++i)
+            esperado << QString("FTP: Enviando: {%1/%2} ").arg(i).arg(quantos) + c.lista[i - 1]
+                     << "FTP: Backup Enviado com Sucesso";
+        esperado << linha << "FTP: Desconectado";
+        QCOMPARE(c.log, esperado);
+        QCOMPARE(c.mensagens.last(), mensagem);
+        for (int i = 1; i <= quantos; ++i)
+            QCOMPARE(ler(server.root + "/" + sistema + QString("/CIDADES/cliente/arq%1.txt").arg(i)),
+                     QByteArray::number(i));
+        QVERIFY(!c.cancelarVisivel && c.fecharVisivel && !c.progressoVisivel);
+    }
+
+    void mediumPathsTakeTwoLinesInANormalWindow_data()
+    {
+        QTest::addColumn<int>("tamanho");
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<bool>("duasLinhas");
+        QTest::newRow("39, normal") << 39 << true << false;
+        QTest::newRow("40, normal") << 40 << true << true;
+        QTest::newRow("49, normal") << 49 << true << true;
+        QTest::newRow("50, normal") << 50 << true << false;
+        QTest::newRow("45, maximised") << 45 << false << false;
+    }
+    void mediumPathsTakeTwoLinesInANormalWindow()
+    {
+        QFETCH(int, tamanho);
+        QFETCH(bool, normal);
+        QFETCH(bool, duasLinhas);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        apontarSuporte(server, server.password);
+        QTemporaryDir curto("/tmp/zvXXXXXX");
+        const QString prefixo = curto.path() + "/";
+        QVERIFY(prefixo.size() < 30);
+        const QString caminho = escrever(prefixo + QString(tamanho - prefixo.size(), u'f'), "x");
+        QCOMPARE(caminho.size(), tamanho);
+        ContextoTeste c;
+        c.normal = normal;
+        c.opcoes << "rbEnviarFTP" << "ckDesligar";
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = unico("S");
+        c.lista << caminho;
+        TEnviarFTP(c).EnviarFTP();
+        const qsizetype i = c.log.indexOf("FTP: Pronto para Envio") + 1;
+        if (duasLinhas)
+            QCOMPARE(c.log.mid(i, 2), QStringList({"FTP: Enviando: {1/1}", caminho}));
+        else
+            QCOMPARE(c.log.at(i), "FTP: Enviando: {1/1} " + caminho);
+    }
+
+    void cancelStopsTheUploadAndTheList()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        apontarSuporte(server, server.password);
+        const QString sistema = unico("S");
+        QByteArray grande(48 << 20, Qt::Uninitialized);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(grande.data()), grande.size() / 4);
+        ContextoTeste c;
+        c.opcoes << "rbEnviarFTP";
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = sistema;
+        c.lista << escrever(m_dir.filePath("cancel/grande.FBK"), grande)
+                << escrever(m_dir.filePath("cancel/depois.txt"), "never sent");
+        TEnviarFTP f(c);
+        // The operator presses "Cancelar FTP" while the window processes its events mid-upload.
+        c.aoProcessar = [&] {
+            if (c.posicao > 0 && c.posicao < c.maximo)
+                f.btnCancelarFTPClick();
+        };
+        f.EnviarFTP();
+
+        QVERIFY(c.log.contains("FTP: Envio Cancelado pelo Usuário"));
+        QVERIFY(!c.log.contains("FTP: Backup Enviado com Sucesso"));
+        QVERIFY(!c.log.contains("FTP: Arquivos Enviados com Sucesso"));
+        QCOMPARE(c.log.filter("FTP: Enviando: {").size(), 1); // the second file is not tried
+        QCOMPARE(c.log.last(), QString("FTP: Desconectado"));
+        QVERIFY(c.mensagens.isEmpty());
+        const QString remoto = server.root + "/" + sistema + "/CIDADES/cliente/";
+        QVERIFY(QFileInfo(remoto + "grande.FBK").size() < grande.size());
+        QVERIFY(!QFile::exists(remoto + "depois.txt"));
+        QVERIFY(f.CancelarFTP);
+        QVERIFY(!c.cancelarVisivel && c.fecharVisivel);
+    }
+
+    void unreachableCustomerFolderEndsTheSendSilently()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        apontarSuporte(server, server.password);
+        const QString sistema = unico("S");
+        // A file where the customer folder should be: creating and entering it both fail.
+        escrever(server.root + "/" + sistema + "/CIDADES/cliente", "a file");
+        ContextoTeste c;
+        c.opcoes << "rbBackup";
+        c.textos["edtArquivo"] = escrever(m_dir.filePath("u/BKP.FBK"), "x");
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = sistema;
+        TEnviarFTP(c).EnviarFTP();
+        const qsizetype i = c.log.indexOf("FTP: Acessando Pasta do Cliente");
+        QVERIFY(i > 0);
+        QCOMPARE(c.log.mid(i + 3), QStringList({"FTP: Não foi Possível Acessar a pasta \"cliente\"",
+                                                "     Envio Cancelado", "FTP: Desconectado"}));
+        QVERIFY(c.log.at(i + 1).startsWith("FTP: 550"));
+        QCOMPARE(c.log.at(i + 2), QString("FTP: ReplyError"));
+        QVERIFY(c.mensagens.isEmpty());
+    }
+
+    void scheduledSendGoesIntoTheConfiguredFolder_data()
+    {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("destino");
+        QTest::newRow("backup") << "backup" << "/backup/";
+        QTest::newRow("empty") << "" << "/";
+    }
+    void scheduledSendGoesIntoTheConfiguredFolder()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, destino);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        QDir().mkpath(server.root + "/backup");
+        const QString nome = unico("AUTO") + ".zip";
+        ContextoTeste c;
+        c.automatica = true;
+        c.arquivoHistorico = escrever(m_dir.filePath("agendado/" + nome), "scheduled");
+        c.destino = {server.host, server.user, server.password, QString::number(server.port), pasta};
+        TEnviarFTP(c).EnviarFTPAgendado();
+        QCOMPARE(c.log, QStringList({"FTP: Enviando Backup para FTP", "FTP: Conectando...",
+                                     "FTP: Conectado", "FTP: Acessando Pasta", "FTP: Pronto para Envio",
+                                     "FTP: Desconectado", "FTP: Backup Enviado com Sucesso"}));
+        QVERIFY(c.mensagens.isEmpty());
+        QCOMPARE(ler(server.root + destino + nome), QByteArray("scheduled"));
+        QVERIFY2(!c.log.join('\n').contains(server.password), "password in the log");
+    }
+
+    void scheduledSendIntoAMissingFolderCreatesNothing()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        const QString pasta = unico("nada");
+        ContextoTeste c;
+        c.automatica = true;
+        c.arquivoHistorico = escrever(m_dir.filePath("agendado/x.zip"), "x");
+        c.destino = {server.host, server.user, server.password, QString(), pasta};
+        c.destino.Porta = QString::number(server.port);
+        TEnviarFTP(c).EnviarFTPAgendado();
+        QVERIFY2(c.log.value(4).startsWith("FTP: 550"), qPrintable(c.log.value(4)));
+        QCOMPARE(c.log.value(5), QString("FTP: ReplyError"));
+        QCOMPARE(c.log.mid(6), QStringList({"FTP: Não foi Possível Acessar a pasta \"/" + pasta + "/\"",
+                                            "     Envio Cancelado", "FTP: Desconectado"}));
+        QVERIFY(!QFileInfo::exists(server.root + "/" + pasta));
+    }
+
+    void scheduledPortMustBeANumber()
+    {
+        ContextoTeste c;
+        c.destino = {"127.0.0.1", "u", "p", "vinte", "/"};
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c).EnviarFTPAgendado());
+        QCOMPARE(c.log.last(), QString("FTP: Conectando..."));
+    }
+
+    void connectionFailuresReachTheCallerWithNothingLogged_data()
+    {
+        QTest::addColumn<bool>("portaFechada");
+        QTest::newRow("refused login") << false;
+        QTest::newRow("refused connection") << true;
+    }
+    void connectionFailuresReachTheCallerWithNothingLogged()
+    {
+        QFETCH(bool, portaFechada);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        const QString senha = "Wrong-Secret-42";
+        zvtest::FtpServer alvo = server;
+        if (portaFechada) {
+            QTcpServer sonda;
+            QVERIFY(sonda.listen(QHostAddress::LocalHost));
+            alvo.port = sonda.serverPort();
+        }
+        apontarSuporte(alvo, senha);
+        ContextoTeste c;
+        c.opcoes << "rbBackup";
+        c.textos["edtArquivo"] = escrever(m_dir.filePath("r/BKP.FBK"), "x");
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = "YUX";
+        TEnviarFTP f(c);
+        try {
+            f.EnviarFTP();
+            QFAIL("sent");
+        } catch (const zv::Error &e) {
+            QVERIFY(!e.message().contains(senha));
+        }
+        QCOMPARE(c.log.last(), QString("FTP: Conectando..."));
+        QVERIFY(!c.log.join('\n').contains(senha));
+        QVERIFY(!f.IdFTP1().isConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EnviarFTP)
+#include "tst_EnviarFTP.moc"
