@@ -78,6 +78,8 @@ QString variantText(const QVariant &v)
     if (v.isNull())
         return QString();
     const auto &rs = zv::RegionalSettings::current();
+    if (v.metaType() == QMetaType::fromType<zv::Decimal>())
+        return zv::formatGeneral(v.value<zv::Decimal>(), rs);
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:

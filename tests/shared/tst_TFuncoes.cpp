@@ -361,6 +361,9 @@ private slots:
         QCOMPARE(TFuncoes::Coalesce(QVariant(), QVariant()), QString());
         QCOMPARE(TFuncoes::Coalesce(QVariant(5), QVariant(0)), QStringLiteral("5"));
         QCOMPARE(TFuncoes::Coalesce(QVariant(1.5), QVariant(0)), QStringLiteral("1,5"));
+        QCOMPARE(TFuncoes::Coalesce(QVariant::fromValue(cur("1234.50")), QVariant(0)), QStringLiteral("1234,5"));
+        QCOMPARE(TFuncoes::Coalesce(QVariant(), QVariant::fromValue(cur("-0.25"))), QStringLiteral("-0,25"));
+        QCOMPARE(TFuncoes::Coalesce(QVariant(true), QVariant()), QStringLiteral("True"));
         QCOMPARE(TFuncoes::Coalesce(QVariant(QDate(2020, 12, 25)), QVariant()), QStringLiteral("25/12/2020"));
         QCOMPARE(TFuncoes::Coalesce(QVariant(QDateTime(QDate(2020, 12, 25), QTime(8, 5))), QVariant()),
                  QStringLiteral("25/12/2020 08:05:00"));
@@ -835,6 +838,13 @@ private slots:
         v.close();
         QVERIFY(TFuncoes::YUXCopyFile(vazio, destino));
         QCOMPARE(QFileInfo(destino).size(), 0);
+
+        // A source whose content differs from its stated size is reported as not copied.
+        const QString proc = QStringLiteral("/proc/self/status");
+        if (QFileInfo(proc).isFile() && QFileInfo(proc).size() == 0) {
+            QVERIFY(!TFuncoes::YUXCopyFile(proc, destino));
+            QVERIFY(QFileInfo(destino).size() > 0);
+        }
     }
 
     void yuxCopyFileErrors()
@@ -1058,6 +1068,46 @@ private slots:
         QVERIFY(w.isEnabled());
         if (tamanho.width() > area.width())
             QCOMPARE(2 * left, area.width() - fora.width() + 1); // cut toward zero, not down
+    }
+
+    void formPosSlidesToTheEdgeFirst()
+    {
+        QWidget w;
+        w.setGeometry(40, 30, 200, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QPoint> passos;
+        bool habilitadaDurante = false;
+        struct Gravador : QObject {
+            QList<QPoint> *passos;
+            bool *habilitada;
+            QWidget *janela;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Move && janela->frameGeometry().topLeft() != QPoint(7, 5)) {
+                    *passos << janela->frameGeometry().topLeft();
+                    *habilitada = *habilitada || janela->isEnabled();
+                }
+                return false;
+            }
+        } gravador;
+        gravador.passos = &passos;
+        gravador.habilitada = &habilitadaDurante;
+        gravador.janela = &w;
+        w.installEventFilter(&gravador);
+        TFuncoes::FormPos(&w, horEsquerda, verTopo, true);
+        w.removeEventFilter(&gravador);
+        QCOMPARE(w.frameGeometry().topLeft(), QPoint(7, 5));
+        QVERIFY(w.isEnabled());
+        // One pixel a step, up and left together, until both edges are reached.
+        QVERIFY(passos.size() >= 30);
+        for (int i = 1; i < passos.size(); ++i) {
+            const QPoint d = passos[i - 1] - passos[i];
+            QVERIFY2(d.x() == 1 && (d.y() == 1 || (d.y() == 0 && passos[i].y() == 0)), "not a one-pixel step");
+        }
+        QVERIFY(passos.contains(QPoint(10, 0)));
+        QCOMPARE(passos.last(), QPoint(0, 0));
+        QVERIFY(!habilitadaDurante);
     }
 
     void mostraMouse()
