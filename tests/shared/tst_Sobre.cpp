@@ -342,6 +342,25 @@ private slots:
         QCOMPARE(cores.size(), 50);
     }
 
+    void degradeVerticalEUmPasso()
+    {
+        zv::GradientPanel pnl;
+        pnl.resize(30, 40);
+        pnl.setStartColor(QColor(0, 0, 255));
+        pnl.setEndColor(QColor(255, 0, 0));
+        pnl.setOrientation(Qt::Vertical);
+        pnl.setColorSteps(4);
+        QImage img = pnl.grab().toImage();
+        QCOMPARE(QColor(img.pixel(3, 0)), QColor(0, 0, 255));
+        QCOMPARE(QColor(img.pixel(3, 39)), QColor(255, 0, 0));
+        QCOMPARE(img.pixel(0, 20), img.pixel(29, 20));
+        QCOMPARE(pnl.stepColor(1), QColor(85, 0, 170));
+        pnl.setColorSteps(0); // at least one step: the start colour everywhere
+        QCOMPARE(pnl.colorSteps(), 1);
+        img = pnl.grab().toImage();
+        QCOMPARE(QColor(img.pixel(29, 39)), QColor(0, 0, 255));
+    }
+
     void tituloMostraALegenda()
     {
         TfraTitulo fra;
