@@ -1,0 +1,259 @@
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
+#include "shared/YUXDBGrid.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+using zv::data::DataSet;
+using zv::data::FieldDef;
+using zv::data::FieldType;
+
+namespace {
+
+// NOME, DATA, CK; rows as given. CK values: "S", "N", "" or null (QVariant()).
+void fill(DataSet &ds, const QList<std::tuple<QString, int, QVariant>> &rows)
+{
+    ds.setFields({FieldDef::text(QStringLiteral("NOME"), 40, QStringLiteral("Nome")),
+                  FieldDef::of(QStringLiteral("DATA"), FieldType::Integer, QStringLiteral("Data")),
+                  FieldDef::text(QStringLiteral("CK"), 1, QStringLiteral("X"))});
+    ds.createDataSet();
+    for (const auto &[nome, data, ck] : rows) {
+        ds.append();
+        ds.setValue(QStringLiteral("NOME"), nome);
+        ds.setValue(QStringLiteral("DATA"), data);
+        ds.setValue(QStringLiteral("CK"), ck);
+        ds.post();
+    }
+    ds.mergeChangeLog();
+    ds.first();
+}
+
+QStringList column(DataSet &ds, const QString &field)
+{
+    QStringList out;
+    const int keep = ds.recNo();
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.value(field).toString();
+    ds.setRecNo(keep);
+    return out;
+}
+
+struct Fixture {
+    QWidget host;
+    DataSet ds;
+    TYUXDBGrid *grid;
+    explicit Fixture(TYUXDBGrid::Variante v = TYUXDBGrid::Variante::Backup)
+    {
+        auto *layout = new QVBoxLayout(&host);
+        grid = new TYUXDBGrid(&host, v);
+        layout->addWidget(grid);
+        fill(ds, {{QStringLiteral("Maria"), 3, QStringLiteral("N")},
+                  {QStringLiteral("joão"), 1, QStringLiteral("S")},
+                  {QStringLiteral("Ana"), 2, QVariant()},
+                  {QStringLiteral("JOSÉ"), 5, QString()}});
+        grid->setDataSet(&ds);
+        host.resize(400, 300);
+    }
+};
+
+} // namespace
+
+class tst_YUXDBGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutCheckFieldClicksChangeNoDataButTitlesSort()
+    {
+        Fixture f;
+        f.grid->setCampoCKEditar(true);
+        f.grid->setAutoCheck(true);
+        const QStringList before = column(f.ds, QStringLiteral("CK"));
+        f.grid->CellClick(2);
+        f.grid->setCurrentIndex(f.grid->modelo()->index(1, 0));
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QCOMPARE(column(f.ds, QStringLiteral("CK")), before);
+        f.grid->TitleClick(0);
+        QCOMPARE(column(f.ds, QStringLiteral("NOME")),
+                 (QStringList{"Ana", "joão", "JOSÉ", "Maria"}));
+    }
+
+    void checkBoxClickTogglesOnlyOnTheCheckColumn()
+    {
+        Fixture f;
+        f.grid->setCampoCK(QStringLiteral("CK"));
+        f.grid->setCheckBox(true);
+        f.grid->setCampoCKEditar(true);
+        int selects = 0;
+        f.grid->OnAfterSelect = [&](TYUXDBGrid *) { ++selects; };
+        f.ds.setRecNo(1);
+        f.grid->CellClick(0); // another column, AutoCheck off
+        QCOMPARE(f.ds.value(QStringLiteral("CK")).toString(), QStringLiteral("N"));
+        QCOMPARE(selects, 0);
+        const QList<QPair<int, QString>> cases = {{1, "S"}, {2, "N"}, {3, "S"}, {4, "S"}};
+        for (const auto &[rec, expected] : cases) {
+            f.ds.setRecNo(rec);
+            f.grid->CellClick(2);
+            QCOMPARE(f.ds.value(QStringLiteral("CK")).toString(), expected);
+        }
+        QCOMPARE(selects, 4);
+        QVERIFY(f.grid->RadioButton() == false);
+    }
+
+    void radioModeWithProviderLeavesOnlyTheClickedRow()
+    {
+        Fixture f;
+        f.ds.setProperty("providerName", QStringLiteral("dsp"));
+        f.grid->setCampoCK(QStringLiteral("CK"));
+        f.grid->setRadioButton(true);
+        f.grid->setCampoCKEditar(true);
+        f.ds.setRecNo(1);
+        f.grid->CellClick(2);
+        f.ds.setRecNo(3);
+        f.grid->CellClick(2);
+        QCOMPARE(column(f.ds, QStringLiteral("CK")), (QStringList{"N", "S", "S", ""}));
+        QCOMPARE(f.ds.recNo(), 3);
+        // Row 2 was stored as "S": only the pending mark of row 1 is undone.
+        QCOMPARE(f.grid->CheckBox(), false);
+    }
+
+    void radioModeWithoutProviderKeepsEarlierMarks()
+    {
+        Fixture f;
+        f.grid->setCampoCK(QStringLiteral("CK"));
+        f.grid->setRadioButton(true);
+        f.grid->setCampoCKEditar(true);
+        f.ds.setRecNo(1);
+        f.grid->CellClick(2);
+        f.ds.setRecNo(3);
+        f.grid->CellClick(2);
+        QCOMPARE(column(f.ds, QStringLiteral("CK")), (QStringList{"S", "S", "S", ""}));
+    }
+
+    void titleClicksAlternateAndAnotherColumnDiscardsIndexes()
+    {
+        Fixture f;
+        f.grid->TitleClick(0);
+        QStringList names;
+        for (const auto &d : f.ds.indexDefs())
+            names << d.name;
+        QCOMPARE(names, (QStringList{"idxNOMEAsc", "idxNOMEDec"}));
+        QCOMPARE(f.ds.indexName(), QStringLiteral("idxNOMEAsc"));
+        QCOMPARE(f.grid->EstadoOrdenacao(QStringLiteral("NOME")), 1);
+        f.grid->TitleClick(0);
+        QCOMPARE(f.ds.indexName(), QStringLiteral("idxNOMEDec"));
+        QCOMPARE(f.grid->EstadoOrdenacao(QStringLiteral("NOME")), 2);
+        QCOMPARE(column(f.ds, QStringLiteral("NOME")).first(), QStringLiteral("Maria"));
+        f.grid->TitleClick(0);
+        QCOMPARE(f.ds.indexName(), QStringLiteral("idxNOMEAsc"));
+        f.grid->TitleClick(1);
+        names.clear();
+        for (const auto &d : f.ds.indexDefs())
+            names << d.name;
+        QCOMPARE(names, (QStringList{"idxDATAAsc", "idxDATADec"}));
+        QCOMPARE(f.grid->EstadoOrdenacao(QStringLiteral("NOME")), 0);
+    }
+
+    void titleClickOnFieldNamesOrderSwitchesToDescending()
+    {
+        Fixture f;
+        f.ds.setIndexFieldNames(QStringLiteral("NOME"));
+        QCOMPARE(f.grid->EstadoOrdenacao(QStringLiteral("NOME")), 1);
+        f.grid->TitleClick(0);
+        QCOMPARE(f.ds.indexName(), QStringLiteral("idxNOMEDec"));
+    }
+
+    void checkTitleMarksAllRowsAndEndsAtTheEnd()
+    {
+        Fixture f;
+        f.grid->setCampoCK(QStringLiteral("CK"));
+        f.grid->setCheckBox(true);
+        int selects = 0;
+        f.grid->OnAfterSelect = [&](TYUXDBGrid *) { ++selects; };
+        f.grid->TitleClick(2);
+        QVERIFY(f.grid->ColunaChecked());
+        QVERIFY(f.ds.eof());
+        QCOMPARE(column(f.ds, QStringLiteral("CK")), (QStringList{"S", "S", "S", "S"}));
+        QCOMPARE(selects, 4);
+        QVERIFY(!f.ds.controlsDisabled());
+        f.grid->TitleClick(2);
+        QCOMPARE(column(f.ds, QStringLiteral("CK")), (QStringList{"N", "N", "N", "N"}));
+    }
+
+    void keysMoveAndActAsClicksWithAutoCheck()
+    {
+        Fixture f;
+        f.grid->setCampoCK(QStringLiteral("CK"));
+        f.grid->setCheckBox(true);
+        f.grid->setCampoCKEditar(true);
+        f.grid->setAutoCheck(true);
+        f.host.show();
+        f.grid->setFocus();
+        f.grid->setCurrentIndex(f.grid->modelo()->index(0, 0));
+        QCOMPARE(f.ds.recNo(), 1);
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QCOMPARE(f.ds.recNo(), 2);
+        QCOMPARE(f.ds.value(QStringLiteral("CK")).toString(), QStringLiteral("N")); // was "S"
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QCOMPARE(f.ds.value(QStringLiteral("CK")).toString(), QStringLiteral("S")); // was null
+    }
+
+    void typeAheadLocatesIgnoringCaseAndBackspaceRemovesTheStrip()
+    {
+        Fixture f;
+        f.host.show();
+        f.grid->setFocus();
+        f.grid->setCurrentIndex(f.grid->modelo()->index(0, 0));
+        QTest::keyClicks(f.grid, QStringLiteral("jo"));
+        QVERIFY(f.grid->DigitandoBusca());
+        QCOMPARE(f.grid->LabelBusca()->text(), QStringLiteral("jo"));
+        QCOMPARE(f.ds.value(QStringLiteral("NOME")).toString(), QStringLiteral("joão"));
+        QTest::keyClicks(f.grid, QStringLiteral("s"));
+        QCOMPARE(f.ds.value(QStringLiteral("NOME")).toString(), QStringLiteral("JOSÉ"));
+        QTest::keyClicks(f.grid, QStringLiteral("x")); // no match: position stays, text kept
+        QCOMPARE(f.ds.value(QStringLiteral("NOME")).toString(), QStringLiteral("JOSÉ"));
+        QCOMPARE(f.grid->LabelBusca()->text(), QStringLiteral("josx"));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(f.grid, Qt::Key_Backspace);
+        QVERIFY(!f.grid->DigitandoBusca());
+        QTest::keyClicks(f.grid, QStringLiteral("m"));
+        QVERIFY(f.grid->DigitandoBusca());
+        f.grid->TitleClick(1);
+        QVERIFY(!f.grid->DigitandoBusca());
+    }
+
+    void columnByFieldNameIsCaseSensitive()
+    {
+        Fixture f;
+        QCOMPARE(f.grid->ColumnByFieldName(QStringLiteral("DATA")), 1);
+        QCOMPARE(f.grid->ColumnByFieldName(QStringLiteral("data")), -1);
+    }
+
+    void sortMarkWidensATitleAsWideAsItsColumn()
+    {
+        Fixture f;
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        QHeaderView *h = f.grid->horizontalHeader();
+        const int w = h->fontMetrics().horizontalAdvance(QStringLiteral("Nome"));
+        h->resizeSection(0, w + 4);
+        f.grid->TitleClick(0);
+        QTRY_COMPARE(h->sectionSize(0), w + 4 + 16);
+    }
+
+    void reportVariantSortsAscendingByDefaultAndGoesToFirstRow()
+    {
+        Fixture f(TYUXDBGrid::Variante::GeradorRelatorios);
+        QCOMPARE(f.grid->CorLinha, QColor(120, 180, 120));
+        f.ds.setRecNo(3);
+        f.grid->TitleClick(0);
+        f.grid->TitleClick(0);
+        QCOMPARE(f.ds.indexFieldNames(), QStringLiteral("NOME"));
+        QCOMPARE(f.ds.recNo(), 1);
+        QCOMPARE(f.ds.value(QStringLiteral("NOME")).toString(), QStringLiteral("Ana"));
+    }
+};
+
+QTEST_MAIN(tst_YUXDBGrid)
+#include "tst_YUXDBGrid.moc"
