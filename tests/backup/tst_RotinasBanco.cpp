@@ -1,0 +1,789 @@
+#include "backup/core/uContasInternas.h"
+#include "backup/core/uContextoExecucao.h"
+#include "backup/core/uRotinasBanco.h"
+#include "platform/core/Error.h"
+#include "platform/firebird/Attachment.h"
+#include "platform/firebird/Client.h"
+#include "platform/firebird/Statement.h"
+#include "support/TestServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <list>
+
+namespace {
+
+const QDateTime kAgora(QDate(2024, 1, 31), QTime(15, 30, 0));
+
+// The window as the runs see it: plain values, recorded output.
+class Contexto : public TContextoExecucao {
+public:
+    QStringList linhas;
+    QStringList perguntas;
+    QStringList mensagens;
+    QStringList registros;
+    QMap<QString, bool> opcoes;
+    QMap<QString, QString> textos;
+    TCamposConexao conexao;
+    QString logBkp;
+    bool automatica = false;
+    bool icone = false;
+    bool janela = true;
+    int compactar = 0, enviar = 0, desligar = 0, salvarLog = 0, repintar = 0;
+    bool extraiu = false;
+    QString extraiPrincipal, extraiLog;
+
+    void AdicionarLog(const QString &linha) override { linhas << linha; }
+    void ProcessarMensagens() override { ++repintar; }
+    void RegistraMensagemLog(const QString &m) override { registros << m; }
+    bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
+    {
+        mensagens << titulo + u'|' + texto;
+        return true;
+    }
+    void CursorEspera(bool) override {}
+    void MostrarProgresso(bool) override {}
+    void DefinirProgresso(qint64, qint64) override {}
+    void TextoProgresso(const QString &) override {}
+    void MostrarBotaoCancelarFTP(bool) override {}
+    void MostrarBotaoFechar(bool) override {}
+    bool JanelaVisivel() const override { return janela; }
+    bool JanelaNormal() const override { return true; }
+    bool ExecucaoAutomatica() const override { return automatica; }
+    bool Opcao(const QString &nome) const override { return opcoes.value(nome); }
+    QString Texto(const QString &nome) const override { return textos.value(nome); }
+    void DefinirTexto(const QString &nome, const QString &valor) override { textos[nome] = valor; }
+    QString LogBkp() const override { return logBkp; }
+    QStringList OutrosArquivos() const override { return {}; }
+    QStringList ListaFTP() const override { return {}; }
+    QString ArquivoHistorico() const override { return {}; }
+    TDestinoFTP DestinoFTP() const override { return {}; }
+    bool DriveDisponivel(QChar) override { return true; }
+
+    TCamposConexao &Conexao() override { return conexao; }
+    bool LogVazio() const override { return linhas.isEmpty(); }
+    bool Pergunta(const QString &texto, const QString &titulo) override
+    {
+        perguntas << titulo + u'|' + texto;
+        return false;
+    }
+    void SalvarLog() override { ++salvarLog; }
+    void DefinirLogBkp(const QString &a) override { logBkp = a; }
+    bool IconeVisivel() const override { return icone; }
+    void CompactarBackup() override { ++compactar; }
+    bool ExtrairBackup(QString &principal, QString &log) override
+    {
+        principal = extraiPrincipal;
+        log = extraiLog;
+        return extraiu;
+    }
+    void EnviarFTP() override { ++enviar; }
+    void ChecaDesligar() override { ++desligar; }
+};
+
+// Runs whose moves fail, as when the server holds the database file open.
+class RotinasSemMover : public TRotinasBanco {
+public:
+    using TRotinasBanco::TRotinasBanco;
+
+protected:
+    bool MoverArquivo(const QString &, const QString &) override { return false; }
+};
+
+zv::fb::Client &cliente(const zvtest::FirebirdServer &fb)
+{
+    return zv::fb::Client::load(fb.clientLib);
+}
+
+zv::fb::ConnectionParams como(const zvtest::FirebirdServer &fb, const QString &db, const QString &user = {},
+                              const QString &password = {})
+{
+    return {fb.serverText(), db, user.isEmpty() ? fb.user : user, password.isEmpty() ? fb.password : password,
+            QStringLiteral("UTF8"), {}};
+}
+
+QString umTexto(const zvtest::FirebirdServer &fb, const QString &db, const QString &sql)
+{
+    zv::fb::Attachment a = zv::fb::Attachment::connect(cliente(fb), como(fb, db));
+    zv::fb::Transaction tx = a.startTransaction();
+    zv::fb::Statement st = a.prepare(tx, sql);
+    st.execute(tx);
+    return st.next() ? st.toText(0) : QString();
+}
+
+// The lines after the last one equal to `marca`.
+QStringList depois(const QStringList &linhas, const QString &marca)
+{
+    const qsizetype i = linhas.lastIndexOf(marca);
+    return i < 0 ? QStringList{} : linhas.mid(i + 1);
+}
+
+const QString kSenhaFixa = QStringLiteral("fixa-de-teste");
+
+} // namespace
+
+class tst_RotinasBanco : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_contas;
+    std::optional<zvtest::FirebirdServer> m_fb;
+
+    // A product folder with YUX.FDB (table CLIENTES with two rows) and, when asked, SYSTEM.DAT
+    // owned by the fixed account.
+    QString novaPasta(const QString &nome, bool comDat = false)
+    {
+        const QString pasta = m_fb->makeFolder(nome);
+        {
+            zv::fb::Attachment a = zv::fb::Attachment::create(cliente(*m_fb), como(*m_fb, pasta + QStringLiteral("/YUX.FDB")));
+            a.executeAndCommit(QStringLiteral("create table clientes (id integer, nome varchar(30))"));
+            a.executeAndCommit(QStringLiteral("insert into clientes values (1, 'Ana')"));
+            a.executeAndCommit(QStringLiteral("insert into clientes values (2, 'João')"));
+        }
+        if (comDat) {
+            zv::fb::Attachment d = zv::fb::Attachment::create(
+                cliente(*m_fb), como(*m_fb, pasta + QStringLiteral("/SYSTEM.DAT"), QStringLiteral("PIIROGJ1"), kSenhaFixa));
+            d.executeAndCommit(QStringLiteral("create table log (msg varchar(30))"));
+            d.executeAndCommit(QStringLiteral("insert into log values ('registro')"));
+        }
+        return pasta;
+    }
+
+    void preparar(Contexto &c, const QString &pasta)
+    {
+        c.conexao.sServidor = m_fb->serverText();
+        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
+        c.conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
+        c.conexao.sUsuario = m_fb->user;
+        c.conexao.sSenha = m_fb->password;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fb = zvtest::firebirdServer();
+        if (!m_fb)
+            return;
+        // The fixed accounts' passwords come from the accounts file: point them at this server.
+        QFile ini(m_contas.filePath(QStringLiteral("BackupContas.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Banco]\nPIIROGJ1=%1\nSYSDBA=%2\n").arg(kSenhaFixa, m_fb->password).toUtf8());
+        ini.close();
+        TContasInternas::DefinirPasta(m_contas.path());
+        const QString pasta = m_fb->makeFolder(QStringLiteral("contas"));
+        zv::fb::Attachment a = zv::fb::Attachment::create(cliente(*m_fb), como(*m_fb, pasta + QStringLiteral("/x.fdb")));
+        a.executeAndCommit(QStringLiteral("create or alter user PIIROGJ1 password '%1'").arg(kSenhaFixa));
+        a.executeAndCommit(QStringLiteral("grant create database to user PIIROGJ1"));
+    }
+
+    void duracaoKeepsOnlyTheTimeUnderADay_data()
+    {
+        QTest::addColumn<qint64>("segundos");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("5m03s") << qint64(303) << "--/--/---- 00:05:03";
+        QTest::newRow("1h") << qint64(3600) << "--/--/---- 01:00:00";
+        QTest::newRow("1 day") << qint64(86400) << "31/12/1899 00:00:00";
+    }
+    void duracaoKeepsOnlyTheTimeUnderADay()
+    {
+        QFETCH(qint64, segundos);
+        QFETCH(QString, texto);
+        QCOMPARE(TRotinasBanco::FormatarDuracao(kAgora, kAgora.addSecs(segundos)), texto);
+        QCOMPARE(TRotinasBanco::FormatarDataHora(kAgora), QStringLiteral("31/01/2024 15:30:00"));
+    }
+
+    void nomeArquivoBackup_data()
+    {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("fdb");
+        QTest::addColumn<QString>("nome");
+        const QString exe = QCoreApplication::applicationDirPath() + u'/';
+        QTest::newRow("windows folder") << "C:\\Bkp" << "" << "C:\\Bkp\\BKP20240131_1530.FBK";
+        QTest::newRow("windows folder with separator") << "C:\\Bkp\\" << "" << "C:\\Bkp\\BKP20240131_1530.FBK";
+        QTest::newRow("local folder") << "/srv/bkp" << "" << "/srv/bkp/BKP20240131_1530.FBK";
+        QTest::newRow("local folder with separator") << "/srv/bkp/" << "" << "/srv/bkp/BKP20240131_1530.FBK";
+        QTest::newRow("empty: database folder") << "" << "C:\\Dados\\YUX.FDB" << "C:\\Dados\\BKP20240131_1530.FBK";
+        QTest::newRow("blank: database folder") << "  " << "/dados/YUX.FDB" << "/dados/BKP20240131_1530.FBK";
+        QTest::newRow("empty, no database") << "" << "" << exe + "BKP20240131_1530.FBK";
+        QTest::newRow("empty, bare file name") << "" << "YUX.FDB" << exe + "BKP20240131_1530.FBK";
+    }
+    void nomeArquivoBackup()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, fdb);
+        QFETCH(QString, nome);
+        Contexto c;
+        c.conexao.sCaminhoFDB = fdb;
+        TRotinasBanco r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        QCOMPARE(r.NomeArquivoBackup(pasta, QStringLiteral("BKP"), QStringLiteral("FBK")), nome);
+    }
+
+    void pathPartsTakeBothSeparators_data()
+    {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("extensao");
+        QTest::newRow("windows") << "C:\\Dados\\YUX.FDB" << "C:\\Dados\\" << "YUX.FDB" << ".FDB";
+        QTest::newRow("local") << "/dados/system.dat" << "/dados/" << "system.dat" << ".DAT";
+        QTest::newRow("scratch") << "C:\\D\\SYSTEM.DAT.validando" << "C:\\D\\" << "SYSTEM.DAT.validando" << ".VALIDANDO";
+        QTest::newRow("dot in folder") << "C:\\a.b\\YUX" << "C:\\a.b\\" << "YUX" << "";
+    }
+    void pathPartsTakeBothSeparators()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(QString, pasta);
+        QFETCH(QString, nome);
+        QFETCH(QString, extensao);
+        QCOMPARE(TRotinasBanco::PastaDe(caminho), pasta);
+        QCOMPARE(TRotinasBanco::NomeDe(caminho), nome);
+        QCOMPARE(TRotinasBanco::ExtensaoDe(caminho), extensao);
+    }
+
+    void floppyBackupIsRefusedBeforeConnecting_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<bool>("automatica");
+        QTest::newRow("upper") << "A:\\X.FBK" << false;
+        QTest::newRow("lower") << "a:\\x.fbk" << false;
+        QTest::newRow("automatic run asks nothing") << "A:\\X.FBK" << true;
+    }
+    void floppyBackupIsRefusedBeforeConnecting()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(bool, automatica);
+        const QString texto = QStringLiteral(
+            "Não é recomendável criar backup diretamente no disquete.\rFavor transferir o backup para o disquete "
+            "após ele ser criado em uma pasta qualquer.");
+        Contexto c;
+        c.automatica = automatica;
+        c.conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
+        TRotinasBanco r(c);
+        try {
+            r.ExecutarBackup(QStringLiteral("C:\\Dados\\YUX.FDB"), arquivo);
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), texto);
+        }
+        QCOMPARE(c.linhas, QStringList{texto});
+        QCOMPARE(c.perguntas.size(), automatica ? 0 : 1);
+        if (!automatica)
+            QCOMPARE(c.perguntas.first(), QStringLiteral("Suporte|Deseja Salvar o Log do Backup para Envio ao Suporte?"));
+    }
+
+    void backupWritesHeaderServiceAndClosingLines_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::newRow("quiet") << false;
+        QTest::newRow("verbose") << true;
+    }
+    void backupWritesHeaderServiceAndClosingLines()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, verbose);
+        const QString pasta = novaPasta(QStringLiteral("bkp"));
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("ckVerbose")] = verbose;
+        c.opcoes[QStringLiteral("ckArquivos")] = true;
+        TRotinasBanco r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+
+        const QStringList inicio{
+            QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB,
+            QStringLiteral("FBK: BKP = ") + bkp,
+            verbose ? QStringLiteral("FBK: Acompanhar = S") : QStringLiteral("FBK: Acompanhar = N"),
+            QStringLiteral("FBK: Outros Arquivos = S"),
+            QStringLiteral("============================"),
+            QStringLiteral("FBK: Configurando Serviço..."),
+            QStringLiteral("FBK: Conectando ao Servidor..."),
+            QStringLiteral("FBK: Conectado."),
+            QString(),
+        };
+        QCOMPARE(c.linhas.mid(0, inicio.size()), inicio);
+        const QStringList fim{
+            QStringLiteral("FBK: Backup Finalizado"),
+            QStringLiteral("FBK: Início:  31/01/2024 15:30:00"),
+            QStringLiteral("FBK: Término: 31/01/2024 15:30:00"),
+            QStringLiteral("FBK: Duração: --/--/---- 00:00:00"),
+        };
+        QCOMPARE(c.linhas.mid(c.linhas.size() - fim.size()), fim);
+        const QStringList servico = c.linhas.mid(inicio.size(), c.linhas.size() - inicio.size() - fim.size());
+        if (verbose) {
+            QVERIFY(servico.filter(QStringLiteral("gbak:")).size() > 5);
+            QVERIFY(!servico.contains(QStringLiteral("FBK: Realizando Backup, Aguarde...")));
+            QVERIFY(c.repintar > servico.size());
+        } else {
+            QCOMPARE(servico, QStringList{QStringLiteral("FBK: Realizando Backup, Aguarde...")});
+        }
+        QVERIFY(QFileInfo(bkp).size() > 0);
+        QVERIFY(c.perguntas.isEmpty());
+        QVERIFY(!r.Ocupado());
+
+        // A second backup into a log that holds lines starts with an empty line.
+        const qsizetype antes = c.linhas.size();
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP2.FBK"));
+        QCOMPARE(c.linhas.at(antes), QString());
+        QCOMPARE(c.linhas.at(antes + 1), QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB);
+    }
+
+    void validatedBackupLeavesNoScratchFile()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("valida"));
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        TRotinasBanco r(c);
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
+        QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Falha ao Validar Backup")));
+        // The quiet restore writes no header, rename or connection lines of its own.
+        QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
+        QCOMPARE(c.linhas.filter(QStringLiteral("FBK: Conectando ao Servidor...")).size(), 1);
+        QVERIFY(c.linhas.filter(QStringLiteral("FBK: Criar")).isEmpty());
+        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".validando")));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")), QStringList{});
+        QVERIFY(c.registros.isEmpty());
+    }
+
+    void datPathTakesTheFixedCredentials()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("dat"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.conexao.sUsuario = QStringLiteral("NINGUEM");
+        c.conexao.sSenha = QStringLiteral("errada");
+        TRotinasBanco r(c);
+        // The product's account is wrong here: only the fixed accounts can work.
+        r.ExecutarBackup(c.conexao.sCaminhoDAT, pasta + QStringLiteral("/LOGBKP.FBK"));
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Backup Finalizado")));
+        QVERIFY(QFileInfo(pasta + QStringLiteral("/LOGBKP.FBK")).size() > 0);
+        QCOMPARE(r.UsuariosConectados(c.conexao.sCaminhoDAT), 0);
+        QVERIFY_THROWS_EXCEPTION(zv::Error, r.UsuariosConectados(c.conexao.sCaminhoFDB));
+    }
+
+    void backupFailuresWriteTheirLinesAndRaise_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("levantado");
+        QTest::addColumn<QString>("registro");
+        QTest::addColumn<QString>("servidor"); // part of the server text expected in the log
+        QTest::addColumn<bool>("fechamento");
+        QTest::newRow("wrong password") << "senha" << "Não foi possível Conectar ao Banco de Dados"
+                                        << "Não foi possível Conectar ao Banco de Dados"
+                                        << "Your user name and password are not defined" << false;
+        QTest::newRow("missing database") << "banco" << "Não foi possível Realizar o Backup"
+                                          << "Erro durante Backup: " << "NAO_EXISTE.FDB" << true;
+    }
+    void backupFailuresWriteTheirLinesAndRaise()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(QString, caso);
+        QFETCH(QString, levantado);
+        QFETCH(QString, registro);
+        QFETCH(QString, servidor);
+        QFETCH(bool, fechamento);
+        const QString pasta = fb.makeFolder(QStringLiteral("falha"));
+        Contexto c;
+        preparar(c, pasta);
+        QString db = c.conexao.sCaminhoFDB;
+        if (caso == u"senha")
+            c.conexao.sSenha = QStringLiteral("errada");
+        else
+            db = pasta + QStringLiteral("/NAO_EXISTE.FDB");
+        TRotinasBanco r(c);
+        try {
+            r.ExecutarBackup(db, pasta + QStringLiteral("/BKP.FBK"));
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), levantado);
+        }
+        const QStringList apos = depois(c.linhas, fechamento ? QStringLiteral("FBK: Realizando Backup, Aguarde...")
+                                                             : QStringLiteral("FBK: Conectando ao Servidor..."));
+        QVERIFY2(apos.size() >= 2, qPrintable(c.linhas.join(u'\n')));
+        QCOMPARE(apos.at(0), levantado + u':');
+        QVERIFY2(apos.at(1).contains(servidor), qPrintable(apos.at(1)));
+        QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Backup Finalizado")), fechamento);
+        QCOMPARE(c.registros.size(), 1);
+        QVERIFY(c.registros.first().startsWith(registro));
+        if (fechamento)
+            QCOMPARE(c.registros.first(), registro + apos.at(1));
+        QCOMPARE(c.perguntas, QStringList{QStringLiteral("Suporte|Deseja Salvar o Log do Backup para Envio ao Suporte?")});
+        QVERIFY(!r.Ocupado());
+    }
+
+    void restoreOverExistingDatabaseRenamesItFirst()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("restaura"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        c.linhas.clear();
+
+        r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+        const QStringList esperado{
+            QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB,
+            QStringLiteral("FBK: BKP = ") + bkp,
+            QStringLiteral("FBK: Acompanhar = N"),
+            QStringLiteral("FBK: Outros Arquivos = N"),
+            QStringLiteral("============================"),
+            QStringLiteral("Banco de dados renomeado de \"YUX.FDB\" para \"202401311530_YUX.FDB\""),
+            QStringLiteral("FBK: Configurando Serviço..."),
+            QStringLiteral("FBK: Criar .FDB"),
+            QStringLiteral("FBK: Conectando ao Servidor..."),
+            QString(),
+            QStringLiteral("FBK: Restaurando Backup, Aguarde..."),
+            QStringLiteral("FBK: Restauração Finalizada"),
+            QStringLiteral("FBK: Início:  31/01/2024 15:30:00"),
+            QStringLiteral("FBK: Término: 31/01/2024 15:30:00"),
+            QStringLiteral("FBK: Duração: --/--/---- 00:00:00"),
+        };
+        QCOMPARE(c.linhas, esperado);
+        QVERIFY(QFile::exists(pasta + QStringLiteral("/202401311530_YUX.FDB")));
+        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
+                 QStringLiteral("João"));
+    }
+
+    void restoreIsRefusedWhileOthersAreAttached_data()
+    {
+        QTest::addColumn<int>("outros");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("one") << 1 << "Existe um usuário conectado.";
+        QTest::newRow("three") << 3 << "Existem 3 usuários conectados.";
+    }
+    void restoreIsRefusedWhileOthersAreAttached()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(int, outros);
+        QFETCH(QString, mensagem);
+        const QString pasta = novaPasta(QStringLiteral("usuarios"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        std::list<zv::fb::Attachment> abertas;
+        for (int i = 0; i < outros; ++i)
+            abertas.push_back(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)));
+        QCOMPARE(r.UsuariosConectados(c.conexao.sCaminhoFDB), outros);
+
+        c.linhas.clear();
+        try {
+            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), mensagem + QStringLiteral("\rO Backup não pode ser restaurado."));
+        }
+        QCOMPARE(c.linhas.mid(5), (QStringList{QStringLiteral("FBK: ") + mensagem,
+                                               QStringLiteral("FBK: O Backup não pode ser restaurado."), QString(),
+                                               QStringLiteral("FBK: Restauração Cancelada.")}));
+        QCOMPARE(c.perguntas,
+                 QStringList{QStringLiteral("Suporte|Deseja Salvar o Log da Restauração para Envio ao Suporte?")});
+        QCOMPARE(QDir(pasta).entryList(QDir::Files), (QStringList{QStringLiteral("BKP.FBK"), QStringLiteral("YUX.FDB")}));
+    }
+
+    void restoreIntoMissingPathCreatesTheDatabase()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("novo"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        c.linhas.clear();
+        const QString novo = pasta + QStringLiteral("/NOVO.FDB");
+        r.ExecutarRestauracao(bkp, novo, false);
+        QCOMPARE(c.linhas.mid(5, 4), (QStringList{QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"),
+                                                  QStringLiteral("FBK: Configurando Serviço..."),
+                                                  QStringLiteral("FBK: Criar .FDB"),
+                                                  QStringLiteral("FBK: Conectando ao Servidor...")}));
+        QCOMPARE(umTexto(fb, novo, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+    }
+
+    void restoreKeepsACopyWhenRenamingFails()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("copia"));
+        Contexto c;
+        preparar(c, pasta);
+        RotinasSemMover r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        // A change after the backup: the restore undoes it, the kept copy must still hold it.
+        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
+            .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
+        c.linhas.clear();
+
+        r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+        const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB");
+        QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração")));
+        QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados copiado de \"YUX.FDB\" para \"202401311530_YUX.FDB\"")));
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Substituir .FDB")));
+        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+        QCOMPARE(umTexto(fb, copia, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+    }
+
+    void restoreStopsWhenNoCopyCanBeKept()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("semcopia"));
+        Contexto c;
+        preparar(c, pasta);
+        RotinasSemMover r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
+            .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
+        // The time-stamped name is taken by a folder: no copy can be made there.
+        QVERIFY(QDir(pasta).mkdir(QStringLiteral("202401311530_YUX.FDB")));
+        c.linhas.clear();
+
+        try {
+            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
+        }
+        QCOMPARE(c.linhas.mid(5), (QStringList{QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"),
+                                               QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual."),
+                                               QStringLiteral("FBK: Restauração Cancelada.")}));
+        QCOMPARE(c.perguntas.size(), 1);
+        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+    }
+
+    void restoreConnectFailureLeavesNoClosingLines()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = fb.makeFolder(QStringLiteral("restfalha"));
+        Contexto c;
+        preparar(c, pasta);
+        c.conexao.sSenha = QStringLiteral("errada");
+        TRotinasBanco r(c);
+        try {
+            r.ExecutarRestauracao(pasta + QStringLiteral("/BKP.FBK"), pasta + QStringLiteral("/YUX.FDB"), false);
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Não foi possível Conectar ao Banco de Dados"));
+        }
+        const QStringList apos = depois(c.linhas, QStringLiteral("FBK: Conectando ao Servidor..."));
+        QCOMPARE(apos.size(), 2);
+        QCOMPARE(apos.at(0), QStringLiteral("Não foi possível Conectar ao Banco de Dados:"));
+        QCOMPARE(c.registros, QStringList{apos.at(1)});
+        QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
+    }
+
+    void restoreOfABadBackupReportsTheServerError()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("ruim"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        const QString bkp = pasta + QStringLiteral("/RUIM.FBK");
+        QFile f(bkp);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a backup");
+        f.close();
+        const QString alvo = pasta + QStringLiteral("/OUTRO.FDB");
+        QVERIFY_THROWS_EXCEPTION(zv::Error, r.ExecutarRestauracao(bkp, alvo, false));
+        const QStringList apos = depois(c.linhas, QStringLiteral("FBK: Restaurando Backup, Aguarde..."));
+        QCOMPARE(apos.at(0), QStringLiteral("Não foi possível Restaurar o Backup:"));
+        QVERIFY(apos.contains(QStringLiteral("FBK: Restauração Finalizada")));
+        QCOMPARE(c.registros, QStringList{apos.at(1)});
+    }
+
+    void cycleBacksUpAndRestores_data()
+    {
+        QTest::addColumn<bool>("comLog");
+        QTest::newRow("product database only") << false;
+        QTest::newRow("with the log database") << true;
+    }
+    void cycleBacksUpAndRestores()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, comLog);
+        const QString pasta = novaPasta(QStringLiteral("ciclo"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("ckLog")] = comLog;
+        TRotinasBanco r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        c.textos[QStringLiteral("edtArquivo")] = r.NomeArquivoBackup(pasta, QStringLiteral("FBR"), QStringLiteral("FBK"));
+        r.BackupRestore();
+
+        QCOMPARE(c.linhas.first(), QStringLiteral("FBK: Iniciando Backup/Restore"));
+        QCOMPARE(c.mensagens, QStringList{QStringLiteral("Backup|Backup/Restore Concluído com Sucesso")});
+        QCOMPARE(c.desligar, 1);
+        QStringList esperado{QStringLiteral("202401311530_YUX.FDB"), QStringLiteral("FBR20240131_1530.FBK"),
+                             QStringLiteral("SYSTEM.DAT"), QStringLiteral("YUX.FDB")};
+        if (comLog)
+            esperado << QStringLiteral("202401311530_SYSTEM.DAT") << QStringLiteral("LOGBKP20240131_1530.FBK");
+        esperado.sort();
+        QStringList arquivos = QDir(pasta).entryList(QDir::Files);
+        arquivos.sort();
+        QCOMPARE(arquivos, esperado);
+        QCOMPARE(c.logBkp.isEmpty(), !comLog);
+        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+        QVERIFY(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).isEmpty());
+    }
+
+    void cycleIsRefusedWhenOthersAreAttached()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("ciclousu"));
+        Contexto c;
+        preparar(c, pasta);
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        TRotinasBanco r(c);
+        zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB));
+        try {
+            r.BackupRestore();
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Existe um usuário conectado.\rO Backup/Restore não pode ser Iniciado."));
+        }
+        QCOMPARE(c.linhas, (QStringList{QStringLiteral("FBK: Existe um usuário conectado."),
+                                        QStringLiteral("FBK: O Backup/Restore não pode ser Iniciado."), QString(),
+                                        QStringLiteral("FBK: Backup/Restore Cancelado.")}));
+        QVERIFY(!QFile::exists(pasta + QStringLiteral("/FBR.FBK")));
+        QCOMPARE(c.desligar, 0);
+    }
+
+    void cycleWithFailedBackupLeavesTheDatabaseAlone()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("ciclofalha"));
+        Contexto c;
+        preparar(c, pasta);
+        // The server cannot write there: the backup phase fails.
+        c.textos[QStringLiteral("edtArquivo")] = QStringLiteral("/nonexistent-folder/FBR.FBK");
+        TRotinasBanco r(c);
+        r.BackupRestore();
+        QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível Realizar o Backup:")));
+        QVERIFY(c.mensagens.isEmpty());
+        QCOMPARE(c.desligar, 1);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files), QStringList{QStringLiteral("YUX.FDB")});
+    }
+
+    void fullBackupRunsTheLaterSteps_data()
+    {
+        QTest::addColumn<bool>("zip");
+        QTest::addColumn<bool>("ftp");
+        QTest::addColumn<bool>("automaticaComIcone");
+        QTest::newRow("nothing else") << false << false << false;
+        QTest::newRow("zip and ftp") << true << true << false;
+        QTest::newRow("automatic run packs") << false << false << true;
+    }
+    void fullBackupRunsTheLaterSteps()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, zip);
+        QFETCH(bool, ftp);
+        QFETCH(bool, automaticaComIcone);
+        const QString pasta = novaPasta(QStringLiteral("completo"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("ckZIP")] = zip;
+        c.opcoes[QStringLiteral("ckFTP")] = ftp;
+        c.opcoes[QStringLiteral("ckLog")] = true;
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.automatica = c.icone = automaticaComIcone;
+        TRotinasBanco r(c);
+        r.DefinirRelogio([] { return kAgora; });
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP20240131_1530.FBK");
+        r.BackupCompleto();
+        QCOMPARE(c.compactar, (zip || automaticaComIcone) ? 1 : 0);
+        QCOMPARE(c.enviar, ftp ? 1 : 0);
+        QCOMPARE(c.desligar, 1);
+        // Log database backed up beside the main backup, validated into a scratch file of its own.
+        QCOMPARE(c.logBkp, pasta + QStringLiteral("/LOGBKP20240131_1530.FBK"));
+        QVERIFY(QFileInfo(c.logBkp).size() > 0);
+        QCOMPARE(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).size(), 2);
+        QVERIFY(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")).isEmpty());
+    }
+
+    void fullBackupStopsAfterAFailedMainBackup()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("completofalha"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/NAO_EXISTE.FDB");
+        c.opcoes[QStringLiteral("ckZIP")] = true;
+        c.opcoes[QStringLiteral("ckFTP")] = true;
+        c.opcoes[QStringLiteral("ckLog")] = true;
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        TRotinasBanco r(c);
+        QVERIFY_THROWS_EXCEPTION(zv::Error, r.BackupCompleto());
+        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
+        QVERIFY(c.logBkp.isEmpty());
+    }
+
+    void localServerSkipsAMissingLogDatabaseSilently()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("local"));
+        Contexto c;
+        preparar(c, pasta);
+        c.conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
+        c.opcoes[QStringLiteral("ckLog")] = true;
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        TRotinasBanco r(c);
+        r.BackupCompleto();
+        QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
+        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(c.perguntas.isEmpty());
+        QCOMPARE(c.desligar, 1);
+    }
+
+    void restoreSelectedFromFileOrEmptyArchive_data()
+    {
+        QTest::addColumn<bool>("arquivoZip");
+        QTest::newRow("backup file") << false;
+        QTest::newRow("archive without backup") << true;
+    }
+    void restoreSelectedFromFileOrEmptyArchive()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, arquivoZip);
+        const QString pasta = novaPasta(QStringLiteral("selecionado"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        c.linhas.clear();
+        if (arquivoZip) {
+            c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.Zip");
+            c.extraiu = true;
+        } else {
+            c.textos[QStringLiteral("edtArquivo")] = bkp;
+        }
+        r.RestaurarSelecionado();
+        if (arquivoZip) {
+            QCOMPARE(c.linhas, (QStringList{QStringLiteral("FKP: Arquivo FBK não Encontrado"), QString()}));
+        } else {
+            QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
+        }
+        QCOMPARE(c.mensagens, QStringList{QStringLiteral("Restaurar|Término da Restauração do Backup")});
+        QCOMPARE(c.desligar, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RotinasBanco)
+#include "tst_RotinasBanco.moc"
