@@ -931,9 +931,10 @@ private slots:
         f.write("#!/bin/sh\nout=\"$1\"; shift\npwd > \"$out.tmp\"\n"
                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\nmv \"$out.tmp\" \"$out\"\n");
         f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 
-        TFuncoes::AbreModulo(script, QStringLiteral("\"%1\" \"a b\" ;ls $HOME").arg(saida));
+        // Through /bin/sh so that a temporary folder mounted without execution still works.
+        TFuncoes::AbreModulo(QStringLiteral("/bin/sh"),
+                             QStringLiteral("\"%1\" \"%2\" \"a b\" ;ls $HOME").arg(script, saida));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saida), 20000);
         QFile r(saida);
         QVERIFY(r.open(QIODevice::ReadOnly));
