@@ -76,6 +76,7 @@ struct Session::Private {
     std::exception_ptr handlerError;
     bool aborted = false;
     bool busy = false;
+    int connections = 0;
 
     void requireIdle() const
     {
@@ -164,6 +165,9 @@ struct Session::Private {
         pendingCommand.clear();
         handlerError = nullptr;
         const CURLcode rc = curl_easy_perform(curl);
+        long opened = 0;
+        if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK)
+            connections += int(opened);
         if (handlerError)
             std::rethrow_exception(handlerError);
         if (rc == CURLE_OK || (rc == CURLE_ABORTED_BY_CALLBACK && aborted))
@@ -259,6 +263,7 @@ void Session::connectToHost(const Settings &settings)
         throw Error(ErrorKind::Local, QStringLiteral("Invalid port: %1").arg(settings.port));
 
     d->settings = settings;
+    d->connections = 0;
     QByteArray ace = QUrl::toAce(host);
     if (ace.isEmpty())
         ace = host.toUtf8();
@@ -304,6 +309,11 @@ void Session::quit()
 QString Session::currentDirectory() const
 {
     return d->cwd;
+}
+
+int Session::connectionCount() const
+{
+    return d->connections;
 }
 
 QString Session::lastReply() const

@@ -82,6 +82,9 @@ public:
     UploadResult upload(const QString &localPath, const QString &remoteName,
                         const TransferHandlers &handlers = {});
 
+    // Control connections opened since connectToHost; 1 while the session kept its connection.
+    int connectionCount() const;
+
     // The server's last final reply ("550 File exists."), for callers that need its text.
     QString lastReply() const;
 

@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(lastDone, qint64(data.size()));
         QCOMPARE(ends, 1);
         QCOMPARE(readFile(server.root + "/" + folder + "/sub/BKP 2024.zip"), data);
+        QCOMPARE(s.connectionCount(), 1);
         s.quit();
         QVERIFY(!s.isConnected());
     }
@@ -140,6 +141,7 @@ private slots:
         s.changeDirectory(folder);                     // and the session still works
         QCOMPARE(s.currentDirectory(), "/" + folder + "/");
         QVERIFY(QFileInfo(server.root + "/" + folder).isDir());
+        QCOMPARE(s.connectionCount(), 1); // refusals did not cost the control connection
     }
 
     void connectionFailures_data()
