@@ -1,5 +1,10 @@
 #include "backup/ui/uBackup.h"
 
+#include "backup/core/uCompactar.h"
+#include "backup/core/uContextoExecucao.h"
+#include "backup/core/uHistoricoBackup.h"
+#include "backup/core/uOutrosArquivos.h"
+#include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTZorvantiConexoes.h"
 #include "backup/ui/uFormPretoTransparente.h"
 #include "backup/ui/uRadioGroup.h"
@@ -9,12 +14,33 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/FrameTitulo.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
 #include "shared/YUXCheckBox.h"
+#include "shared/uDesligarComputador.h"
+#if __has_include("backup/core/uRotinasBanco.h")
+#include "backup/core/uRotinasBanco.h"
+#define ZV_COM_ROTINAS 1
+#endif
+#if __has_include("backup/core/uEnviarFTP.h")
+#include "backup/core/uEnviarFTP.h"
+#define ZV_COM_FTP 1
+#endif
+#if __has_include("shared/YUXDBGrid.h")
+#include "shared/YUXDBGrid.h"
+#define ZV_COM_GRADE 1
+#endif
 #include "shared/funcoesAPI.h"
 #include "shared/uSobre.h"
 #include "shared/uTFuncoes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <limits>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,6 +53,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,7 +192,192 @@ QString pastaDe(const QString &caminho)
     return PastaCaminhoServidor(caminho);
 }
 
+QTableView *novaGrade(QWidget *parent)
+{
+#ifdef ZV_COM_GRADE
+    auto *grade = new TYUXDBGrid(parent);
+    grade->setColunaChecked(false);
+    grade->setRadioButton(true);
+    grade->setAutoCheck(false);
+    grade->setCampoCKEditar(false);
+    grade->setDesabilitarBuscaKeyPress(false);
+    grade->setMostrarNulos(false);
+    return grade;
+#else
+    auto *grade = new QTableView(parent);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return grade;
+#endif
+}
+
+// Shows the list in the grid with the grid's column order, titles and widths.
+void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TColunaGrade> &colunas, bool editavel)
+{
+    auto *grade = static_cast<QTableView *>(vista);
+    for (const TColunaGrade &c : colunas)
+        ds->fieldDef(c.Campo).displayLabel = c.Titulo;
+#ifdef ZV_COM_GRADE
+    static_cast<TYUXDBGrid *>(grade)->setDataSet(ds);
+    auto *modelo = static_cast<TYUXDBGrid *>(grade)->modelo();
+#else
+    auto *modelo = new zv::data::DataSetModel(ds, grade);
+    grade->setModel(modelo);
+#endif
+    modelo->setReadOnly(!editavel);
+    grade->setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                          | QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+    QHeaderView *titulos = grade->horizontalHeader();
+    for (int i = 0; i < colunas.size(); ++i) {
+        const int coluna = modelo->columnOfField(colunas.at(i).Campo);
+        if (coluna < 0)
+            continue;
+        titulos->moveSection(titulos->visualIndex(coluna), i);
+        if (colunas.at(i).Largura > 0)
+            titulos->resizeSection(coluna, colunas.at(i).Largura);
+    }
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The window as the runs see it: log, questions, progress, options and fields.
+
+class TContextoJanela : public TContextoExecucao {
+public:
+    explicit TContextoJanela(TfBackup &janela)
+        : w(janela), compactar(*this)
+#ifdef ZV_COM_ROTINAS
+          , rotinas(*this)
+#endif
+#ifdef ZV_COM_FTP
+          , ftp(*this)
+#endif
+    {
+    }
+
+    void AdicionarLog(const QString &linha) override { w.AdicionaLog(linha); }
+    void ProcessarMensagens() override { w.Repintar(); }
+    void RegistraMensagemLog(const QString &mensagem) override { w.FHistorico->RegistraMensagemLog(mensagem); }
+    bool Mensagem(const QString &texto, const QString &titulo, TIcone icone, bool okCancelar) override
+    {
+        const zv::MessageIcon i = icone == TIcone::Erro  ? zv::MessageIcon::Error
+                                  : icone == TIcone::Aviso ? zv::MessageIcon::Warning
+                                                           : zv::MessageIcon::Information;
+        return zv::showMessage(&w, texto, titulo, i, okCancelar ? zv::MessageButtons::OkCancel : zv::MessageButtons::Ok)
+            == zv::MessageResult::Ok;
+    }
+    void CursorEspera(bool ativo) override
+    {
+        if (ativo && !cursorEspera)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!ativo && cursorEspera)
+            QApplication::restoreOverrideCursor();
+        cursorEspera = ativo;
+    }
+    void MostrarProgresso(bool visivel) override
+    {
+        w.lbZip->setVisible(visivel);
+        w.pgbrGeral->setVisible(visivel);
+    }
+    void DefinirProgresso(qint64 posicao, qint64 maximo) override
+    {
+        // The bar counts in int: large byte counts are scaled down together.
+        int escala = 0;
+        while ((maximo >> escala) > std::numeric_limits<int>::max())
+            ++escala;
+        w.pgbrGeral->setRange(0, int(maximo >> escala));
+        w.pgbrGeral->setValue(int(std::clamp<qint64>(posicao >> escala, 0, maximo >> escala)));
+    }
+    void TextoProgresso(const QString &texto) override { w.lbZip->setText(texto); }
+    void MostrarBotaoCancelarFTP(bool visivel) override { w.btnCancelarFTP->setVisible(visivel); }
+    void MostrarBotaoFechar(bool visivel) override { w.btnCancelar->setVisible(visivel); }
+    bool JanelaVisivel() const override { return w.isVisible(); }
+    bool JanelaNormal() const override { return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
+    bool ExecucaoAutomatica() const override { return w.ExecucaoAutomatica; }
+    bool Opcao(const QString &nome) const override
+    {
+        const auto *b = w.findChild<QAbstractButton *>(nome);
+        return b && b->isChecked();
+    }
+    QString Texto(const QString &nome) const override
+    {
+        if (const auto *e = w.findChild<QLineEdit *>(nome))
+            return e->text();
+        if (const auto *l = w.findChild<QLabel *>(nome))
+            return l->text();
+        return {};
+    }
+    void DefinirTexto(const QString &nome, const QString &valor) override
+    {
+        if (auto *e = w.findChild<QLineEdit *>(nome))
+            e->setText(valor);
+        else if (auto *l = w.findChild<QLabel *>(nome))
+            l->setText(valor);
+    }
+    QString LogBkp() const override { return w.LogBkp; }
+    QStringList OutrosArquivos() const override
+    {
+        w.FOutros->AbreOutrosArquivos();
+        const QStringList arquivos = w.FOutros->Arquivos();
+        w.FOutros->Fechar();
+        return arquivos;
+    }
+    QStringList ListaFTP() const override
+    {
+        QStringList lista;
+        for (int i = 0; i < w.lbxFTP->count(); ++i)
+            lista << w.lbxFTP->item(i)->text();
+        return lista;
+    }
+    QString ArquivoHistorico() const override
+    {
+        const zv::data::DataSet *ds = w.FHistorico->cdsYuxLogBkp();
+        return ds->isActive() ? ds->asString(QStringLiteral("ARQUIVO")) : QString();
+    }
+    TDestinoFTP DestinoFTP() const override
+    {
+        const TBackupConfigFTP &f = w.bkpcon->FTP();
+        return {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
+    }
+    bool DriveDisponivel(QChar drive) override { return ::DriveDisponivel(drive); }
+
+    TCamposConexao &Conexao() override
+    {
+        campos = w.Conexao();
+        return campos;
+    }
+    bool LogVazio() const override { return w.Log->document()->isEmpty(); }
+    bool Pergunta(const QString &texto, const QString &titulo) override { return zv::askYesNo(&w, texto, titulo); }
+    void SalvarLog() override { w.btnSalvarClick(); }
+    void DefinirLogBkp(const QString &arquivo) override { w.LogBkp = arquivo; }
+    bool IconeVisivel() const override { return w.IconeBandejaVisivel(); }
+
+    void CompactarBackup() override { compactar.CompactarBackup(); }
+    bool ExtrairBackup(QString &principal, QString &log) override
+    {
+        const auto guardar = qScopeGuard([this] { w.BKPDIR = compactar.BKPDIR; });
+        return compactar.ExtrairBackup(principal, log);
+    }
+    void EnviarFTP() override
+    {
+#ifdef ZV_COM_FTP
+        ftp.EnviarFTP();
+#endif
+    }
+    void ChecaDesligar() override { ::ChecaDesligar(&w, w.ckDesligar->isChecked(), w.edtEsperar->value()); }
+
+    TfBackup &w;
+    TCamposConexao campos;
+    bool cursorEspera = false;
+    TCompactar compactar;
+#ifdef ZV_COM_ROTINAS
+    TRotinasBanco rotinas;
+#endif
+#ifdef ZV_COM_FTP
+    TEnviarFTP ftp;
+#endif
+};
 
 TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
 {
@@ -200,8 +412,10 @@ TfBackup::~TfBackup()
 {
     qApp->removeEventFilter(this);
     // Closing the lists saves them; the configuration is written back as the window goes.
+    FHistorico->Fechar();
+    FOutros->Fechar();
     try {
-        SalvarConfiguracao();
+        bkpcon->SalvarBackup();
     } catch (const std::exception &e) {
         qWarning("%s", e.what());
     }
@@ -581,7 +795,7 @@ QWidget *TfBackup::criarYuxLogBkp()
     auto *l = new QVBoxLayout(pagina);
     l->setContentsMargins(0, 0, 0, 4);
     l->addWidget(cabecalho(QStringLiteral("Log de Backup Automático"), pagina));
-    YUXDBGrid1 = nomear(new QTableView(pagina), "YUXDBGrid1");
+    YUXDBGrid1 = nomear(novaGrade(pagina), "YUXDBGrid1");
     YUXDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(YUXDBGrid1, 1);
     auto *botoes = new QHBoxLayout;
@@ -615,7 +829,7 @@ QWidget *TfBackup::criarArquivos()
     explicacao->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     explicacao->setContentsMargins(4, 2, 4, 2);
     l->addWidget(explicacao);
-    YUXDBGrid2 = nomear(new QTableView(pagina), "YUXDBGrid2");
+    YUXDBGrid2 = nomear(novaGrade(pagina), "YUXDBGrid2");
     l->addWidget(YUXDBGrid2, 1);
     auto *botoes = new QHBoxLayout;
     botoes->setContentsMargins(4, 0, 4, 0);
@@ -703,7 +917,12 @@ QWidget *TfBackup::criarBarraInferior()
     connect(btnVoltar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnVoltarClick(); }); });
     connect(btnAvancar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAvancarClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnCancelarClick(); }); });
-    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] { CancelarFTP = true; });
+    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] {
+        CancelarFTP = true;
+#ifdef ZV_COM_FTP
+        FContexto->ftp.btnCancelarFTPClick();
+#endif
+    });
     return barra;
 }
 
@@ -716,15 +935,19 @@ void TfBackup::FormCreate()
     // Key preview and drops anywhere on the window: children (edits) would take them first.
     qApp->installEventFilter(this);
 
-    RecarregarConfiguracao();
+    bkpcon = std::make_unique<TBackupConfig>(FPastaPrograma);
+    FContexto = std::make_unique<TContextoJanela>(*this);
     CarregarConexao();
     // The notification-area icon comes with the scheduler; DeveMostrarIconeBandeja holds its rule.
 
     edtBanco->setText(sServidor + u':' + sCaminhoFDB);
-    edtArquivo->setText(NomeArquivo(PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK")));
+    edtArquivo->setText(NomeArquivo(bkpcon->PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK")));
 
+    FHistorico = new THistoricoBackup(FPastaPrograma, this);
+    FOutros = new TOutrosArquivos(FPastaPrograma, this);
     ArqLog = FPastaPrograma + QStringLiteral("LOGBKP.XML");
     ArqOutros = FPastaPrograma + QStringLiteral("BKPARQ.XML");
+    LigarListas();
 
     const QString usuario = UsuarioWindows();
     if (!usuario.isEmpty())
@@ -755,7 +978,7 @@ TCamposConexao TfBackup::Conexao() const
 
 bool TfBackup::DeveMostrarIconeBandeja() const
 {
-    return LerAgenda().inicializacao == 2 && !JahNaBandeja;
+    return bkpcon->Inicializacao() == bkpAplicacao && !JahNaBandeja;
 }
 
 bool TfBackup::IconeBandejaVisivel() const
@@ -851,7 +1074,7 @@ void TfBackup::btnAvancarClick()
             lbBackup->setText(QStringLiteral("Selecione a Pasta Destino do Backup"));
             MostraPagina(tsPastas);
             ckArquivos->setChecked(ContaOutrosArquivos() > 0);
-            edtDestino->setText(PastaPadrao());
+            edtDestino->setText(bkpcon->PastaPadrao());
             ckLog->setEnabled(true);
             Label8->setEnabled(true);
             break;
@@ -867,10 +1090,13 @@ void TfBackup::btnAvancarClick()
             MostraPagina(tsAgendar);
             break;
         case Tarefa::YuxLogBkp:
+            FHistorico->AbreLogBkp();
             MostraPagina(tsYuxLogBkp);
             YUXDBGrid1->setFocus();
             break;
         case Tarefa::Arquivos:
+            FOutros->AbreOutrosArquivos();
+            lbTotalArquivos->setText(FOutros->TextoTotal());
             MostraPagina(tsArquivos);
             btnAdArq->setFocus();
             break;
@@ -908,6 +1134,7 @@ void TfBackup::btnAvancarClick()
     } else if (pagina == tsMsg || pagina == tsAgendar || pagina == tsArquivos) {
         MostraPagina(tsOpcoes);
     } else if (pagina == tsYuxLogBkp) {
+        FHistorico->Fechar();
         MostraPagina(tsOpcoes);
     } else if (pagina == tsFTP) {
         AvancarNoFTP();
@@ -999,8 +1226,33 @@ void TfBackup::AvancarNoFTP()
 
 void TfBackup::ExecutarTarefa(Tarefa tarefa)
 {
-    Q_UNUSED(tarefa);
-    // The database, packing and upload runs are attached here.
+    switch (tarefa) {
+#ifdef ZV_COM_ROTINAS
+    case Tarefa::Backup:
+        FContexto->rotinas.BackupCompleto();
+        break;
+    case Tarefa::Restaurar:
+        FContexto->rotinas.RestaurarSelecionado();
+        break;
+    case Tarefa::BkpRes:
+        FContexto->rotinas.BackupRestore();
+        break;
+#endif
+    case Tarefa::EnviarFTP:
+        FContexto->EnviarFTP();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfBackup::Ocupado() const
+{
+#ifdef ZV_COM_ROTINAS
+    if (FContexto->rotinas.Ocupado())
+        return true;
+#endif
+    return FOcupado || FContexto->compactar.Ocupado();
 }
 
 void TfBackup::btnVoltarClick()
@@ -1024,7 +1276,7 @@ void TfBackup::btnCancelarClick()
 
 void TfBackup::closeEvent(QCloseEvent *event)
 {
-    if (!FOcupado) {
+    if (!Ocupado()) {
         event->accept();
         return;
     }
@@ -1103,7 +1355,8 @@ void TfBackup::SpeedButton1Click()
 
 void TfBackup::btnSalvarPastaPadraoClick()
 {
-    SalvarPastaPadrao(edtDestino->text());
+    bkpcon->SetPastaPadrao(edtDestino->text());
+    bkpcon->SalvarBackup();
 }
 
 void TfBackup::btnRestaurarPastaPadraoClick()
@@ -1210,15 +1463,54 @@ void TfBackup::AtualizaBotoesFTP()
 // ---------------------------------------------------------------------------------------------
 // History and other files
 
-int TfBackup::ContaOutrosArquivos()
+void TfBackup::LigarListas()
 {
-    return 0;
+    ligarGrade(YUXDBGrid1, FHistorico->cdsYuxLogBkp(), THistoricoBackup::ColunasGrade(), false);
+    // The other-files grid is edited in place.
+    ligarGrade(YUXDBGrid2, FOutros->cdsArquivos(), TOutrosArquivos::ColunasGrade(), true);
+    connect(FOutros, &TOutrosArquivos::TotalAlterado, lbTotalArquivos, &QLabel::setText);
 }
 
-void TfBackup::btnAdArqClick() {}
-void TfBackup::btnRemArqClick() {}
-void TfBackup::btnExcluirItemLogClick() {}
-void TfBackup::btnLimparLogClick() {}
+int TfBackup::ContaOutrosArquivos()
+{
+    FOutros->AbreOutrosArquivos();
+    const int total = FOutros->Total();
+    FOutros->Fechar();
+    return total;
+}
+
+void TfBackup::btnAdArqClick()
+{
+    TDialogoArquivo d;
+    d.tipo = TDialogoArquivo::AbrirVarios;
+    d.filtro = QStringLiteral("Todos (*.*)|*.*");
+    const QStringList escolha = Escolher(d);
+    if (escolha.isEmpty())
+        return;
+    FOutros->AbreOutrosArquivos();
+    FOutros->AdicionarArquivos(escolha);
+    lbTotalArquivos->setText(FOutros->TextoTotal());
+}
+
+void TfBackup::btnRemArqClick()
+{
+    if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão do item Selecionado ?"), QStringLiteral("Excluir"))) {
+        FOutros->ExcluirItem();
+        lbTotalArquivos->setText(FOutros->TextoTotal());
+    }
+}
+
+void TfBackup::btnExcluirItemLogClick()
+{
+    if (zv::askYesNo(this, QStringLiteral("Excluir Item de Log Selecionado?"), QStringLiteral("Excluir")))
+        FHistorico->ExcluirItem();
+}
+
+void TfBackup::btnLimparLogClick()
+{
+    if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"), QStringLiteral("Excluir")))
+        FHistorico->LimparLog();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drops and keys
@@ -1322,18 +1614,19 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
 
 void TfBackup::MostraAgenda()
 {
-    const TAgendaVista agenda = LerAgenda();
+    const TBackupConfig &c = *bkpcon;
+    const bool dias[] = {c.Domingo(), c.Segunda(), c.Terca(), c.Quarta(), c.Quinta(), c.Sexta(), c.Sabado(), c.TodoDia()};
     for (int i = 0; i < 8; ++i)
-        clbSemana->item(i)->setCheckState(agenda.dias[i] ? Qt::Checked : Qt::Unchecked);
+        clbSemana->item(i)->setCheckState(dias[i] ? Qt::Checked : Qt::Unchecked);
     for (int i = 0; i < clbHorarios->count(); ++i) {
         QListWidgetItem *item = clbHorarios->item(i);
-        item->setCheckState(agenda.horarios.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(c.Horarios().contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     }
-    rgInicializacao->SetItemIndex(agenda.inicializacao);
-    const bool aplicacao = agenda.inicializacao == 2;
-    rgAplicacao->SetItemIndex(aplicacao ? agenda.aplicacao - 1 : -1);
+    rgInicializacao->SetItemIndex(int(c.Inicializacao()));
+    const bool aplicacao = c.Inicializacao() == bkpAplicacao;
+    rgAplicacao->SetItemIndex(aplicacao ? int(c.Aplicacao()) - 1 : -1);
     rgAplicacao->setEnabled(aplicacao);
-    pnlPastaPadrao->setText(QStringLiteral("Pasta para Backup: ") + agenda.pastaPadrao);
+    pnlPastaPadrao->setText(QStringLiteral("Pasta para Backup: ") + c.PastaPadrao());
     if (aplicacao)
         Timer1->start();
     else
@@ -1366,7 +1659,7 @@ void TfBackup::btnAgendarBackupClick()
     overlay->Cobrir(this);
     overlay->show();
     EsperarAgendamento(programa);
-    RecarregarConfiguracao();
+    bkpcon->Atualizar();
     MostraAgenda();
 }
 
@@ -1408,28 +1701,11 @@ void TfBackup::Repintar()
 // ---------------------------------------------------------------------------------------------
 // Configuration and naming (bridges to the tool's core)
 
-TfBackup::TAgendaVista TfBackup::LerAgenda() const
-{
-    return FAgenda;
-}
-
-QString TfBackup::PastaPadrao() const
-{
-    return FAgenda.pastaPadrao;
-}
-
-void TfBackup::SalvarPastaPadrao(const QString &pasta)
-{
-    FAgenda.pastaPadrao = pasta;
-    SalvarConfiguracao();
-}
-
-void TfBackup::RecarregarConfiguracao() {}
-
-void TfBackup::SalvarConfiguracao() {}
-
 QString TfBackup::NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const
 {
+#ifdef ZV_COM_ROTINAS
+    return FContexto->rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
+#endif
     QString p = pasta;
     if (p.trimmed().isEmpty())
         p = sCaminhoFDB.isEmpty() ? FPastaPrograma : pastaDe(sCaminhoFDB);

@@ -24,6 +24,9 @@ class QToolButton;
 class QAbstractItemView;
 
 class TBackupConfig;
+class TContextoJanela;
+class THistoricoBackup;
+class TOutrosArquivos;
 class TRadioGroup;
 class TYUXCheckBox;
 namespace zv {
@@ -61,8 +64,14 @@ public:
 
     Tarefa TarefaSelecionada() const;
     QWidget *PaginaAtual() const;
-    bool Ocupado() const { return FOcupado; }
+    // A run, a database service or the ZIP component is at work: the window refuses to close.
+    bool Ocupado() const;
+    // The scheduler's unattended run is in progress (the icon animates): no questions.
+    bool ExecucaoAutomatica = false;
     QString PastaPrograma() const { return FPastaPrograma; }
+    TBackupConfig &Configuracao() const { return *bkpcon; }
+    THistoricoBackup &Historico() const { return *FHistorico; }
+    TOutrosArquivos &OutrosArquivos() const { return *FOutros; }
 
     // Whether the notification-area icon is to be shown at start (the scheduler's rule).
     bool DeveMostrarIconeBandeja() const;
@@ -191,6 +200,7 @@ private:
     void AvancarNoFTP();
     void ExecutarTarefa(Tarefa tarefa);
     void AtualizaBotoesFTP();
+    void LigarListas();
     int ContaOutrosArquivos();
     QString NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const;
     void EsperarAgendamento(const QString &programa);
@@ -199,20 +209,11 @@ private:
 
     QStringList FArgumentos;
     QString FPastaPrograma;
-    // The configuration store's values the window shows and changes.
-    struct TAgendaVista {
-        bool dias[8] = {}; // Domingo .. Sabado, TodoDia
-        QString horarios;
-        int inicializacao = 0;
-        int aplicacao = 0;
-        QString pastaPadrao;
-    };
-    TAgendaVista LerAgenda() const;
-    QString PastaPadrao() const;
-    void SalvarPastaPadrao(const QString &pasta);
-    void RecarregarConfiguracao();
-    void SalvarConfiguracao();
-    TAgendaVista FAgenda;
+    friend class TContextoJanela;
+    std::unique_ptr<TBackupConfig> bkpcon;
+    std::unique_ptr<TContextoJanela> FContexto;
+    THistoricoBackup *FHistorico;
+    TOutrosArquivos *FOutros;
     bool FOcupado = false;
     QString FTituloBalao; // the notification-area icon's balloon title and hint
 };
