@@ -31,7 +31,10 @@ MessageResult showMessage(QWidget *parent, const MessageRequest &request)
 {
     if (handlerSlot())
         return handlerSlot()(request);
-    QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton, parent);
+    // Texts break lines with a bare CR, which Qt's boxes do not take as a line break.
+    QString text = request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    QMessageBox box(toQt(request.icon), request.caption, text, QMessageBox::NoButton, parent);
     switch (request.buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
