@@ -3,6 +3,7 @@
 #include "uArquivoIni.h"
 
 #include "platform/core/Error.h"
+#include "shared/uTFuncoes.h"
 
 #include <QFileInfo>
 
@@ -19,25 +20,6 @@ const QString kPastaPadrao = QStringLiteral("PASTAPADRAO");
 const QString kPastaCopia = QStringLiteral("PASTACOPIA");
 
 const char *const kDias[8] = {"DOMINGO", "SEGUNDA", "TERCA", "QUARTA", "QUINTA", "SEXTA", "SABADO", "TODODIA"};
-
-// The scrambling the outside scheduling program shares: every code plus/minus 128, 16-bit wrap.
-QString rot128(const QString &s, int delta)
-{
-    QString r = s;
-    for (QChar &c : r)
-        c = QChar(static_cast<char16_t>(c.unicode() + delta));
-    return r;
-}
-
-QString ROT128(const QString &s)
-{
-    return rot128(s, 128);
-}
-
-QString ROT128Desfaz(const QString &s)
-{
-    return rot128(s, -128);
-}
 
 TBackupConfigInicializacao paraInicializacao(int v)
 {
@@ -102,11 +84,11 @@ void TBackupConfig::Atualizar()
     FPastaCopia = ini.LerTexto(kAgenda, kPastaCopia);
 
     FFTP.SetEnviarFTP(ini.LerBooleano(kFTP, QStringLiteral("Campo1"), false));
-    FFTP.SetServidor(ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo2"))));
-    FFTP.SetUsuario(ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo3"))));
-    FFTP.SetSenha(ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo4"))));
-    FFTP.SetPorta(ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo5"))));
-    FFTP.SetPasta(ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo6"))));
+    FFTP.SetServidor(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo2"))));
+    FFTP.SetUsuario(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo3"))));
+    FFTP.SetSenha(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo4"))));
+    FFTP.SetPorta(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo5"))));
+    FFTP.SetPasta(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo6"))));
     FFTP.SetLogDetalhado(ini.LerBooleano(kFTP, QStringLiteral("Campo7"), false));
 
     FBurn.SetGravar(ini.LerBooleano(kBurn, QStringLiteral("Gravar"), false));
@@ -199,12 +181,12 @@ void TBackupConfig::SalvarBackup()
     else
         throw zv::Error(QStringLiteral("Para Agendamento com Envio à FTP os Seguintes Campos são Obrigatórios: "
                                        "Servidor, Usuário, Senha e Pasta"));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo2"), ROT128(FFTP.Servidor()));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo3"), ROT128(FFTP.Usuario()));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo4"), ROT128(FFTP.Senha()));
+    gravarTexto(ini, kFTP, QStringLiteral("Campo2"), TFuncoes::ROT128(FFTP.Servidor()));
+    gravarTexto(ini, kFTP, QStringLiteral("Campo3"), TFuncoes::ROT128(FFTP.Usuario()));
+    gravarTexto(ini, kFTP, QStringLiteral("Campo4"), TFuncoes::ROT128(FFTP.Senha()));
     const bool porta21 = FFTP.Porta() == QLatin1String("21");
-    gravarTexto(ini, kFTP, QStringLiteral("Campo5"), porta21 ? QString() : ROT128(FFTP.Porta()));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo6"), ROT128(FFTP.Pasta()));
+    gravarTexto(ini, kFTP, QStringLiteral("Campo5"), porta21 ? QString() : TFuncoes::ROT128(FFTP.Porta()));
+    gravarTexto(ini, kFTP, QStringLiteral("Campo6"), TFuncoes::ROT128(FFTP.Pasta()));
     gravarFlag(ini, kFTP, QStringLiteral("Campo7"), FFTP.LogDetalhado());
     if (FFTP.Servidor().isEmpty() && FFTP.Usuario().isEmpty() && FFTP.Senha().isEmpty() && FFTP.Pasta().isEmpty()
         && (porta21 || FFTP.Porta().isEmpty()) && !FFTP.LogDetalhado()) {
