@@ -54,6 +54,18 @@ QString decode(const QByteArray &bytes)
     return out;
 }
 
+// A name that can stand as an attribute name as it is.
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == u'_'))
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-'))
+            return false;
+    }
+    return true;
+}
+
 struct PacketField {
     FieldDef def;
     QString subtype;
@@ -298,8 +310,8 @@ void readPacket(const QByteArray &bytes, DataSet &ds)
             for (const QXmlStreamAttribute &a : xml.attributes()) {
                 if (a.name().compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) == 0)
                     changeLog = a.value().toString();
-                else
-                    params.append({a.name().toString(), a.value().toString()});
+                else if (isPlainName(a.name().toString()))
+                    params.append({a.name().toString(), a.value().toString()}); // others cannot be written back
             }
             xml.skipCurrentElement();
         } else if (is(name, "ROW")) {
@@ -320,6 +332,17 @@ void readPacket(const QByteArray &bytes, DataSet &ds)
         notPacket(xml.errorString());
     if (!seenRoot || !seenFields || fields.isEmpty())
         notPacket();
+    // Field names become attribute names of every ROW: they must be names, distinct, and not
+    // the change-log marker.
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString &name = fields.at(i).def.name;
+        if (!isPlainName(name) || name.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0)
+            notPacket(QStringLiteral("field name \"%1\"").arg(name.left(40)));
+        for (qsizetype j = 0; j < i; ++j) {
+            if (fields.at(j).def.name.compare(name, Qt::CaseInsensitive) == 0)
+                notPacket(QStringLiteral("field \"%1\" twice").arg(name.left(40)));
+        }
+    }
 
     // The dataset's own fields win; the packet must carry each of them.
     QList<FieldDef> target;
@@ -668,6 +691,8 @@ QByteArray writePacket(const DataSet &ds)
         out += QLatin1String(" CHANGE_LOG=\"") + nums.join(u' ') + u'"';
     }
     for (const auto &p : ds.packetParams()) {
+        if (!isPlainName(p.first) || p.first.compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) == 0)
+            continue;
         out += u' ';
         escapeInto(out, p.first);
         out += QLatin1String("=\"");
