@@ -4,6 +4,10 @@
 #include "platform/widgets/SpinEdit.h"
 #include "shared/YUXCheckBox.h"
 
+#include "backup/core/uOutrosArquivos.h"
+#include "backup/ui/uRadioGroup.h"
+
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +23,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTableView>
+#include <QHeaderView>
 #include <QToolButton>
 #include <QUrl>
 
@@ -33,7 +40,7 @@ Q_DECLARE_METATYPE(Tarefa)
 class tst_Wizard : public QObject {
     Q_OBJECT
 
-    QTemporaryDir pasta;
+    std::unique_ptr<QTemporaryDir> programa; // the program and product folder, new for each test
     std::unique_ptr<TfBackup> janela;
     QList<zv::MessageRequest> mensagens;
     std::deque<zv::MessageResult> respostas;
@@ -43,7 +50,7 @@ class tst_Wizard : public QObject {
 
     TfBackup &criar(const QStringList &argumentos = {})
     {
-        janela = std::make_unique<TfBackup>(argumentos, pasta.path());
+        janela = std::make_unique<TfBackup>(argumentos, programa->path());
         janela->show();
         if (!QTest::qWaitForWindowExposed(janela.get()))
             qWarning("window not exposed");
@@ -52,7 +59,7 @@ class tst_Wizard : public QObject {
 
     QString arquivo(const QString &nome, const QByteArray &conteudo = "x")
     {
-        const QString caminho = QDir(pasta.path()).filePath(nome);
+        const QString caminho = QDir(programa->path()).filePath(nome);
         QFile f(caminho);
         if (f.open(QIODevice::WriteOnly))
             f.write(conteudo);
@@ -100,7 +107,6 @@ class tst_Wizard : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(pasta.isValid());
         zv::setMessageHandler([this](const zv::MessageRequest &r) {
             mensagens << r;
             if (!respostas.empty()) {
@@ -119,14 +125,15 @@ private slots:
             escolhas.pop_front();
             return e;
         });
-        // The product: a database on a local server, read from the product's settings file.
-        QFile ini(QDir(pasta.path()).filePath(QStringLiteral("yuxcon.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[YUX]\nCaminho=/dados/yux/YUX.FDB\n[SERVIDOR]\nPROTOCOLO=1\n");
     }
 
     void init()
     {
+        // In the build folder: temporary folders may forbid running the schedule editor.
+        programa = std::make_unique<QTemporaryDir>(QStringLiteral(ZV_BUILD_DIR "/tst_Wizard-XXXXXX"));
+        QVERIFY(programa->isValid());
+        // The product: a database on a local server, read from the product's settings file.
+        arquivo(QStringLiteral("yuxcon.ini"), "[YUX]\nCaminho=/dados/yux/YUX.FDB\n[SERVIDOR]\nPROTOCOLO=1\n");
         mensagens.clear();
         respostas.clear();
         erros.clear();
@@ -150,8 +157,8 @@ private slots:
         // The destination starts in the database's folder while no default folder is set.
         QVERIFY2(w.edtArquivo->text().startsWith(QStringLiteral("/dados/yux/BKP")), qPrintable(w.edtArquivo->text()));
         QVERIFY(w.edtArquivo->text().endsWith(QStringLiteral(".FBK")));
-        QCOMPARE(w.ArqLog, QDir(pasta.path()).filePath(QStringLiteral("LOGBKP.XML")));
-        QCOMPARE(w.ArqOutros, QDir(pasta.path()).filePath(QStringLiteral("BKPARQ.XML")));
+        QCOMPARE(w.ArqLog, QDir(programa->path()).filePath(QStringLiteral("LOGBKP.XML")));
+        QCOMPARE(w.ArqOutros, QDir(programa->path()).filePath(QStringLiteral("BKPARQ.XML")));
     }
 
     void advanceWithoutAnOptionChangesNothing()
@@ -511,7 +518,7 @@ private slots:
         QFETCH(bool, criarArquivo);
         QFETCH(QString, pagina);
         QFETCH(int, mensagensEsperadas);
-        const QString caminho = criarArquivo ? arquivo(nome) : QDir(pasta.path()).filePath(nome);
+        const QString caminho = criarArquivo ? arquivo(nome) : QDir(programa->path()).filePath(nome);
         TfBackup &w = criar({caminho});
         QCOMPARE(w.PaginaAtual()->objectName(), pagina);
         QCOMPARE(mensagens.size(), mensagensEsperadas);
@@ -643,12 +650,12 @@ private slots:
         TfBackup &w = criar();
         w.AdicionaLog(QStringLiteral("FBK: primeira"));
         w.AdicionaLog(QStringLiteral("FBK: Início:  13/12/2026 01:00:00"));
-        const QString destino = QDir(pasta.path()).filePath(QStringLiteral("salvo.LOG"));
+        const QString destino = QDir(programa->path()).filePath(QStringLiteral("salvo.LOG"));
         escolhas.push_back({destino});
         w.btnSalvarClick();
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].filtro, QStringLiteral("LOG Backup|*.LOG"));
-        QCOMPARE(QDir::cleanPath(dialogos[0].pasta), QDir::cleanPath(pasta.path()));
+        QCOMPARE(QDir::cleanPath(dialogos[0].pasta), QDir::cleanPath(programa->path()));
         QVERIFY2(QRegularExpression(QStringLiteral("^BKP\\d{8}_\\d{4}\\.LOG$")).match(dialogos[0].nome).hasMatch(),
                  qPrintable(dialogos[0].nome));
         QFile f(destino);
@@ -676,6 +683,176 @@ private slots:
         QCOMPARE(w.PaginaAtual(), w.tsArquivos);
         QTest::keyClick(w.btnAdArq, Qt::Key_Enter);
         QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+    }
+
+    void scheduleIsShownReadOnly_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QList<int>>("dias");
+        QTest::addColumn<QStringList>("horarios");
+        QTest::addColumn<int>("inicializacao");
+        QTest::addColumn<int>("aplicacao");
+        QTest::addColumn<bool>("timer");
+        QTest::newRow("application for this user")
+            << QByteArray("[Agenda]\nSEGUNDA=1\nTODODIA=1\nHORARIOS=07:30;23:00\nINICIALIZACAO=2\nAPLICACAO=2\n"
+                          "PASTAPADRAO=/bkp/padrao\n")
+            << QList<int>{1, 7} << QStringList{"07:30", "23:00"} << 2 << 1 << true;
+        QTest::newRow("service") << QByteArray("[Agenda]\nSABADO=1\nHORARIOS=00:00\nINICIALIZACAO=1\nAPLICACAO=1\n"
+                                               "PASTAPADRAO=/bkp/padrao\n")
+                                 << QList<int>{6} << QStringList{"00:00"} << 1 << -1 << false;
+    }
+
+    void scheduleIsShownReadOnly()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QList<int>, dias);
+        QFETCH(QStringList, horarios);
+        QFETCH(int, inicializacao);
+        QFETCH(int, aplicacao);
+        QFETCH(bool, timer);
+        arquivo(QStringLiteral("Backup.ini"), ini);
+        TfBackup &w = criar();
+        for (int i = 0; i < w.clbSemana->count(); ++i)
+            QCOMPARE(w.clbSemana->item(i)->checkState() == Qt::Checked, dias.contains(i));
+        QStringList marcados;
+        for (int i = 0; i < w.clbHorarios->count(); ++i)
+            if (w.clbHorarios->item(i)->checkState() == Qt::Checked)
+                marcados << w.clbHorarios->item(i)->text();
+        QCOMPARE(marcados, horarios);
+        QCOMPARE(w.rgInicializacao->ItemIndex(), inicializacao);
+        QCOMPARE(w.rgAplicacao->ItemIndex(), aplicacao);
+        QCOMPARE(w.rgAplicacao->isEnabledTo(w.rgAplicacao->parentWidget()), inicializacao == 2);
+        QCOMPARE(w.pnlPastaPadrao->text(), QStringLiteral("Pasta para Backup: /bkp/padrao"));
+        QCOMPARE(w.Timer1->isActive(), timer);
+        QCOMPARE(w.Timer1->interval(), 30000);
+        QCOMPARE(w.DeveMostrarIconeBandeja(), timer);
+        // The default folder names the first destination and fills the folder page.
+        QVERIFY2(w.edtArquivo->text().startsWith(QStringLiteral("/bkp/padrao/BKP")), qPrintable(w.edtArquivo->text()));
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.edtDestino->text(), QStringLiteral("/bkp/padrao"));
+    }
+
+    void scheduleEditorRunsBehindTheOverlayThenTheScheduleIsReloaded()
+    {
+        const QString editor = arquivo(QStringLiteral("KestoVira"),
+                                       "#!/bin/sh\nprintf '[Agenda]\\nQUARTA=1\\nHORARIOS=12:00\\nINICIALIZACAO=2\\n"
+                                       "APLICACAO=1\\n' > Backup.ini\n");
+        QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+        TfBackup &w = criar();
+        QVERIFY(!w.Timer1->isActive());
+        bool cobertaDesabilitada = false;
+        // While the editor runs, the window is disabled under the overlay.
+        QTimer::singleShot(0, &w, [&] { cobertaDesabilitada = !w.isEnabled() && w.findChild<QWidget *>("FormPretoTransparente"); });
+        clicar(w.rbAgendar);
+        clicar(w.btnAvancar);
+        QVERIFY(erros.isEmpty());
+        QVERIFY(mensagens.isEmpty());
+        QVERIFY(cobertaDesabilitada);
+        QCOMPARE(w.PaginaAtual(), w.tsAgendar);
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.findChild<QWidget *>("FormPretoTransparente"));
+        QCOMPARE(w.clbSemana->item(3)->checkState(), Qt::Checked);
+        QCOMPARE(w.clbHorarios->item(24)->text(), QStringLiteral("12:00"));
+        QCOMPARE(w.clbHorarios->item(24)->checkState(), Qt::Checked);
+        QCOMPARE(w.rgInicializacao->ItemIndex(), 2);
+        QCOMPARE(w.rgAplicacao->ItemIndex(), 0);
+        QVERIFY(w.Timer1->isActive());
+        // "Avançar" on the schedule page returns to the start.
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+    }
+
+    void scheduleEditorThatCannotStartLeavesTheWindowUsable()
+    {
+        arquivo(QStringLiteral("KestoVira"), "not a program"); // not executable
+        TfBackup &w = criar();
+        clicar(w.rbAgendar);
+        clicar(w.btnAvancar);
+        QCOMPARE(erros.size(), 1);
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.findChild<QWidget *>("FormPretoTransparente"));
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+    }
+
+    void savedDefaultFolderIsUsedNextTime()
+    {
+        {
+            TfBackup &w = criar();
+            clicar(w.rbBackup);
+            clicar(w.btnAvancar);
+            w.edtDestino->setText(QStringLiteral("/bkp/nova"));
+            clicar(w.btnSalvarPastaPadrao);
+            QFile ini(QDir(programa->path()).filePath(QStringLiteral("Backup.ini")));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QVERIFY(ini.readAll().contains("/bkp/nova"));
+        }
+        TfBackup &w = criar();
+        QCOMPARE(w.pnlPastaPadrao->text(), QStringLiteral("Pasta para Backup: /bkp/nova"));
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.edtDestino->text(), QStringLiteral("/bkp/nova"));
+    }
+
+    void otherFilesPageAddsWithoutDuplicatesAndAsksBeforeDeleting()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbArquivos);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 0"));
+        const QStringList tres{arquivo(QStringLiteral("a.doc")), arquivo(QStringLiteral("b.pdf")),
+                               arquivo(QStringLiteral("c.xls"))};
+        escolhas.push_back(tres);
+        clicar(w.btnAdArq);
+        QCOMPARE(dialogos.last().tipo, TDialogoArquivo::AbrirVarios);
+        QCOMPARE(dialogos.last().filtro, QStringLiteral("Todos (*.*)|*.*"));
+        escolhas.push_back({tres[1]});
+        clicar(w.btnAdArq);
+        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 3"));
+        QCOMPARE(w.YUXDBGrid2->model()->rowCount(), 3);
+        // The grid shows the name first, then the path.
+        auto *grade = static_cast<QTableView *>(w.YUXDBGrid2);
+        const int primeira = grade->horizontalHeader()->logicalIndex(0);
+        QCOMPARE(grade->model()->headerData(primeira, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+
+        respostas.push_back(zv::MessageResult::No);
+        clicar(w.btnRemArq);
+        QCOMPARE(mensagens.last().text, QStringLiteral("Confirma Exclusão do item Selecionado ?"));
+        QCOMPARE(mensagens.last().caption, QStringLiteral("Excluir"));
+        QCOMPARE(mensagens.last().buttons, zv::MessageButtons::YesNo);
+        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 3"));
+        respostas.push_back(zv::MessageResult::Yes);
+        clicar(w.btnRemArq);
+        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 2"));
+
+        // Enter does not leave this page; "Avançar" does. A backup then includes the other files.
+        clicar(w.btnAvancar);
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        QVERIFY(w.ckArquivos->isChecked());
+        QVERIFY(QFile::exists(w.ArqOutros));
+    }
+
+    void historyPageOnAMissingFileShowsAnEmptyTableAndAsksBeforeClearing()
+    {
+        TfBackup &w = criar();
+        QVERIFY(!QFile::exists(w.ArqLog));
+        clicar(w.rbYuxLogBkp);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsYuxLogBkp);
+        QCOMPARE(w.YUXDBGrid1->model()->rowCount(), 0);
+        QCOMPARE(w.YUXDBGrid1->model()->columnCount(), 4);
+        clicar(w.btnLimparLog);
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens[0].text, QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"));
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Excluir"));
+        clicar(w.btnExcluirItemLog);
+        QCOMPARE(mensagens[1].text, QStringLiteral("Excluir Item de Log Selecionado?"));
+        QVERIFY(erros.isEmpty());
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        QVERIFY(QFile::exists(w.ArqLog));
     }
 
     void missingScheduleEditorIsReported()
