@@ -85,6 +85,9 @@ private slots:
     void legadoFicaQuandoBackupIniNaoPodeSerGravado();
     void escritaPorNovoArquivoERenomeacao();
     void processoMortoNaEscritaNaoCorrompe();
+    void apagarSecaoMantemOTextoDoResto_data();
+    void apagarSecaoMantemOTextoDoResto();
+    void escritaQueMudariaACodificacaoLidaRelePorIgual();
     void decideCodificacaoPorArquivo_data();
     void decideCodificacaoPorArquivo();
 
@@ -516,6 +519,49 @@ void tst_BackupConfig::processoMortoNaEscritaNaoCorrompe()
     const TBackupConfig depois(m_pasta);
     QVERIFY(depois.Domingo());
     QCOMPARE(depois.Burn().Drive(), QStringLiteral("E:"));
+}
+
+void tst_BackupConfig::apagarSecaoMantemOTextoDoResto_data()
+{
+    QTest::addColumn<QByteArray>("antes");
+    QTest::addColumn<QString>("depois");
+    QTest::addColumn<QByteArray>("bytes"); // the exact bytes expected; empty: any that read as `depois`
+    QTest::newRow("so ascii") << QByteArray("[A]\r\nx=1\r\n[YUXBKP]\r\nP=\xF3\r\n[B]\r\ny=2\r\n")
+                              << QStringLiteral("[A]\r\nx=1\r\n[B]\r\ny=2\r\n")
+                              << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("acentos no resto") << QByteArray("; Configura\xE7\xE3o\n[yuxbkp]\nP=\xF3\n[A]\nx=S\xE3o\n")
+                                      << QStringLiteral("; Configuração\n[A]\nx=São\n")
+                                      << QByteArray("; Configura\xE7\xE3o\n[A]\nx=S\xE3o\n");
+    // In Windows-1252 the rest would read back as UTF-8 ("ç"): it must keep reading "Ã§".
+    QTest::newRow("resto parece utf-8") << QByteArray("[A]\r\nx=\xC3\xA7\r\n[YUXBKP]\r\nP=C:\\C\xF3pias\r\n")
+                                        << QStringLiteral("[A]\r\nx=Ã§\r\n") << QByteArray();
+}
+
+void tst_BackupConfig::apagarSecaoMantemOTextoDoResto()
+{
+    QFETCH(QByteArray, antes);
+    QFETCH(QString, depois);
+    QFETCH(QByteArray, bytes);
+    gravar(yux(), antes);
+    TArquivoIni ini(yux());
+    ini.SetManterCodificacao(true);
+    QVERIFY(ini.ApagarSecao(QStringLiteral("YUXBKP")));
+    QCOMPARE(TArquivoIni::Decodificar(ler(yux())), depois);
+    if (!bytes.isEmpty())
+        QCOMPARE(ler(yux()), bytes);
+}
+
+void tst_BackupConfig::escritaQueMudariaACodificacaoLidaRelePorIgual()
+{
+    // Windows-1252 whose rewritten form would start with the bytes of a UTF-16 mark.
+    gravar(yux(), QByteArray("  \xFF\xFE=1\r\nP=\xF3\r\n"));
+    TArquivoIni ini(yux());
+    ini.SetManterCodificacao(true);
+    QVERIFY(ini.EscreverTexto(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("2")));
+    const TArquivoIni relido(yux());
+    QCOMPARE(relido.LerTexto(QString(), QStringLiteral("ÿþ")), QStringLiteral("1"));
+    QCOMPARE(relido.LerTexto(QString(), QStringLiteral("P")), QStringLiteral("ó"));
+    QCOMPARE(relido.LerTexto(QStringLiteral("A"), QStringLiteral("z")), QStringLiteral("2"));
 }
 
 void tst_BackupConfig::decideCodificacaoPorArquivo_data()

@@ -204,24 +204,36 @@ bool lerDisco(const QString &arquivo, QByteArray *dados, bool *existe)
     return true;
 }
 
-QByteArray codificar(QString texto, TArquivoIni::TCodificacao codificacao, bool bom, bool manterCodificacao)
+QByteArray paraUtf16(const QString &texto)
 {
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar ch : texto) {
+        out.append(static_cast<char>(ch.unicode() & 0xFF));
+        out.append(static_cast<char>(ch.unicode() >> 8));
+    }
+    return out;
+}
+
+// The bytes in the preferred encoding, unless the next read would decide the encoding otherwise
+// (Windows-1252 bytes that happen to be valid UTF-8 or to start like a byte-order mark, text
+// UTF-8 cannot carry): then the first encoding that reads back as the same text.
+QByteArray codificar(const QString &texto, TArquivoIni::TCodificacao codificacao, bool bom, bool manterCodificacao)
+{
+    auto volta = [&](const QByteArray &b) { return TArquivoIni::Decodificar(b) == texto; };
     if (manterCodificacao && codificacao == TArquivoIni::TCodificacao::Windows1252) {
-        if (auto bytes = paraWindows1252(texto))
+        if (auto bytes = paraWindows1252(texto); bytes && volta(*bytes))
             return *bytes;
     }
-    if (manterCodificacao && codificacao == TArquivoIni::TCodificacao::Utf16LE) {
-        QByteArray out("\xFF\xFE", 2);
-        for (const QChar ch : texto) {
-            out.append(static_cast<char>(ch.unicode() & 0xFF));
-            out.append(static_cast<char>(ch.unicode() >> 8));
-        }
-        return out;
+    if (manterCodificacao && codificacao == TArquivoIni::TCodificacao::Utf16LE)
+        return paraUtf16(texto);
+    const QByteArray utf8 = texto.toUtf8();
+    const QByteArray comMarca = QByteArray("\xEF\xBB\xBF") + utf8;
+    const bool preferirMarca = bom && codificacao == TArquivoIni::TCodificacao::Utf8;
+    for (const QByteArray &b : preferirMarca ? QList<QByteArray>{comMarca, utf8} : QList<QByteArray>{utf8, comMarca}) {
+        if (volta(b))
+            return b;
     }
-    QByteArray out = texto.toUtf8();
-    if (bom && codificacao == TArquivoIni::TCodificacao::Utf8)
-        out.prepend("\xEF\xBB\xBF");
-    return out;
+    return paraUtf16(texto);
 }
 
 QByteArray serializar(const CSimpleIniA &ini, TArquivoIni::TCodificacao codificacao, bool bom,
@@ -429,11 +441,11 @@ bool TArquivoIni::Dados::alterar(const std::function<bool(CSimpleIniA &)> &mudan
     Imagem im = analisar(dados);
     const bool mudou = mudanca(*im.ini);
     if (mudou) {
-        if (!d.gravar(serializar(*im.ini, im.codificacao, im.bom, im.crlf, d.manterCodificacao)))
+        const QByteArray novo = serializar(*im.ini, im.codificacao, im.bom, im.crlf, d.manterCodificacao);
+        if (!d.gravar(novo))
             return false;
         existe = true;
-        if (!d.manterCodificacao)
-            im.codificacao = TArquivoIni::TCodificacao::Utf8;
+        im = analisar(novo);
     }
     d.ini = std::move(im.ini);
     d.codificacao = im.codificacao;
