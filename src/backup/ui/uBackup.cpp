@@ -2,8 +2,10 @@
 
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContextoExecucao.h"
+#include "backup/core/uEnviarFTP.h"
 #include "backup/core/uHistoricoBackup.h"
 #include "backup/core/uOutrosArquivos.h"
+#include "backup/core/uRotinasBanco.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTZorvantiConexoes.h"
 #include "backup/ui/uFormPretoTransparente.h"
@@ -18,18 +20,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "shared/YUXCheckBox.h"
 #include "shared/uDesligarComputador.h"
-#if __has_include("backup/core/uRotinasBanco.h")
-#include "backup/core/uRotinasBanco.h"
-#define ZV_COM_ROTINAS 1
-#endif
-#if __has_include("backup/core/uEnviarFTP.h")
-#include "backup/core/uEnviarFTP.h"
-#define ZV_COM_FTP 1
-#endif
-#if __has_include("shared/YUXDBGrid.h")
 #include "shared/YUXDBGrid.h"
-#define ZV_COM_GRADE 1
-#endif
 #include "shared/funcoesAPI.h"
 #include "shared/uSobre.h"
 #include "shared/uTFuncoes.h"
@@ -194,7 +185,6 @@ QString pastaDe(const QString &caminho)
 
 QTableView *novaGrade(QWidget *parent)
 {
-#ifdef ZV_COM_GRADE
     auto *grade = new TYUXDBGrid(parent);
     grade->setColunaChecked(false);
     grade->setRadioButton(true);
@@ -203,11 +193,6 @@ QTableView *novaGrade(QWidget *parent)
     grade->setDesabilitarBuscaKeyPress(false);
     grade->setMostrarNulos(false);
     return grade;
-#else
-    auto *grade = new QTableView(parent);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return grade;
-#endif
 }
 
 // Shows the list in the grid with the grid's column order, titles and widths.
@@ -216,13 +201,8 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
     auto *grade = static_cast<QTableView *>(vista);
     for (const TColunaGrade &c : colunas)
         ds->fieldDef(c.Campo).displayLabel = c.Titulo;
-#ifdef ZV_COM_GRADE
     static_cast<TYUXDBGrid *>(grade)->setDataSet(ds);
     auto *modelo = static_cast<TYUXDBGrid *>(grade)->modelo();
-#else
-    auto *modelo = new zv::data::DataSetModel(ds, grade);
-    grade->setModel(modelo);
-#endif
     modelo->setReadOnly(!editavel);
     grade->setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                           | QAbstractItemView::AnyKeyPressed
@@ -247,12 +227,8 @@ class TContextoJanela : public TContextoExecucao {
 public:
     explicit TContextoJanela(TfBackup &janela)
         : w(janela), compactar(*this)
-#ifdef ZV_COM_ROTINAS
           , rotinas(*this)
-#endif
-#ifdef ZV_COM_FTP
           , ftp(*this)
-#endif
     {
     }
 
@@ -361,9 +337,7 @@ public:
     }
     void EnviarFTP() override
     {
-#ifdef ZV_COM_FTP
         ftp.EnviarFTP();
-#endif
     }
     void ChecaDesligar() override { ::ChecaDesligar(&w, w.ckDesligar->isChecked(), w.edtEsperar->value()); }
 
@@ -371,12 +345,8 @@ public:
     TCamposConexao campos;
     bool cursorEspera = false;
     TCompactar compactar;
-#ifdef ZV_COM_ROTINAS
     TRotinasBanco rotinas;
-#endif
-#ifdef ZV_COM_FTP
     TEnviarFTP ftp;
-#endif
 };
 
 TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
@@ -919,9 +889,7 @@ QWidget *TfBackup::criarBarraInferior()
     connect(btnCancelar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnCancelarClick(); }); });
     connect(btnCancelarFTP, &QPushButton::clicked, this, [this] {
         CancelarFTP = true;
-#ifdef ZV_COM_FTP
         FContexto->ftp.btnCancelarFTPClick();
-#endif
     });
     return barra;
 }
@@ -1227,7 +1195,6 @@ void TfBackup::AvancarNoFTP()
 void TfBackup::ExecutarTarefa(Tarefa tarefa)
 {
     switch (tarefa) {
-#ifdef ZV_COM_ROTINAS
     case Tarefa::Backup:
         FContexto->rotinas.BackupCompleto();
         break;
@@ -1237,7 +1204,6 @@ void TfBackup::ExecutarTarefa(Tarefa tarefa)
     case Tarefa::BkpRes:
         FContexto->rotinas.BackupRestore();
         break;
-#endif
     case Tarefa::EnviarFTP:
         FContexto->EnviarFTP();
         break;
@@ -1248,10 +1214,8 @@ void TfBackup::ExecutarTarefa(Tarefa tarefa)
 
 bool TfBackup::Ocupado() const
 {
-#ifdef ZV_COM_ROTINAS
     if (FContexto->rotinas.Ocupado())
         return true;
-#endif
     return FOcupado || FContexto->compactar.Ocupado();
 }
 
@@ -1703,13 +1667,5 @@ void TfBackup::Repintar()
 
 QString TfBackup::NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const
 {
-#ifdef ZV_COM_ROTINAS
     return FContexto->rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
-#endif
-    QString p = pasta;
-    if (p.trimmed().isEmpty())
-        p = sCaminhoFDB.isEmpty() ? FPastaPrograma : pastaDe(sCaminhoFDB);
-    if (!p.endsWith(u'\\') && !p.endsWith(u'/'))
-        p += u'/';
-    return p + prefixo + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")) + u'.' + extensao;
 }
