@@ -165,6 +165,28 @@ private slots:
         QVERIFY(!sel.next());
     }
 
+    void returningRowAndUncommittedWorkIsRolledBack()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString db = newDatabase(fb, QStringLiteral("returning"));
+        Attachment a = Attachment::connect(client(fb), params(fb, db));
+        a.executeAndCommit(QStringLiteral("create table t (id integer, v varchar(10))"));
+        {
+            Transaction tx = a.startTransaction();
+            Statement ins = a.prepare(tx, QStringLiteral("insert into t values (?, ?) returning id * 2, v"));
+            QVERIFY(!ins.isQuery());
+            ins.setText(0, QStringLiteral("21")); // text into an integer parameter: the server converts
+            ins.setText(1, QStringLiteral("x"));
+            ins.execute(tx);
+            QVERIFY(ins.next());
+            QCOMPARE(ins.toInt64(0), qint64(42));
+            QCOMPARE(ins.toText(1), QStringLiteral("x"));
+            QVERIFY(!ins.next());
+            // no commit: the transaction ends with the scope
+        }
+        QCOMPARE(serverText(a, QStringLiteral("select count(*) from t")), QStringLiteral("0"));
+    }
+
     void blobOfOneMegabyteRoundTrips()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
