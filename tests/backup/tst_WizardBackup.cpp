@@ -1,0 +1,116 @@
+#include "backup/ui/uBackup.h"
+#include "platform/archive/ZipArchive.h"
+#include "platform/firebird/Attachment.h"
+#include "platform/firebird/Client.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/MessageBox.h"
+#include "shared/YUXCheckBox.h"
+#include "support/TestServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The wizard's "Realizar Backup" from the start page to the run log, on the real server.
+class tst_WizardBackup : public QObject {
+    Q_OBJECT
+
+    QList<zv::MessageRequest> mensagens;
+    QStringList erros;
+
+    static void clicar(QWidget *w)
+    {
+        const bool marca = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, marca ? QPoint(6, w->height() / 2) : w->rect().center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zv::setMessageHandler([this](const zv::MessageRequest &r) {
+            mensagens << r;
+            return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
+        });
+        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+    }
+
+    void backupWithZipLeavesOnlyTheArchiveAndLogsEveryStep()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pastaBanco = fb.makeFolder(QStringLiteral("wizard-banco"));
+        const QString pastaBackup = fb.makeFolder(QStringLiteral("wizard-backup"));
+        const QString banco = pastaBanco + QStringLiteral("/YUX.FDB");
+        {
+            zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
+            zv::fb::Attachment a = zv::fb::Attachment::create(
+                cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
+            a.executeAndCommit(QStringLiteral("create table clientes (id integer, nome varchar(30))"));
+            a.executeAndCommit(QStringLiteral("insert into clientes values (1, 'Ana')"));
+        }
+
+        QTemporaryDir programa(QStringLiteral(ZV_BUILD_DIR "/tst_WizardBackup-XXXXXX"));
+        QVERIFY(programa.isValid());
+        TfBackup w({}, programa.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The product's connection, as the detection would have read it.
+        w.sServidor = fb.serverText();
+        w.sCaminhoFDB = banco;
+        w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
+        w.sUsuario = fb.user;
+        w.sSenha = fb.password;
+
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        w.edtDestino->setText(pastaBackup);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        QVERIFY(w.ckZIP->isChecked());
+        clicar(w.ckLog); // no log database on this server
+        QVERIFY(!w.ckLog->isChecked());
+        const QString arquivoBackup = w.edtArquivo->text();
+        QVERIFY(arquivoBackup.startsWith(pastaBackup + QStringLiteral("/BKP")));
+
+        clicar(w.btnAvancar);
+
+        QCOMPARE(erros, QStringList{});
+        QCOMPARE(w.PaginaAtual(), w.tsMsg);
+        QVERIFY(w.btnSalvar->isVisible());
+        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+            QVERIFY(b->isEnabled());
+        QVERIFY(!w.Ocupado());
+
+        const QString zip = arquivoBackup.left(arquivoBackup.lastIndexOf(u'.')) + QStringLiteral(".zip");
+        QVERIFY2(QFileInfo(zip).size() > 0, qPrintable(zip));
+        QVERIFY(!QFile::exists(arquivoBackup));
+        QVERIFY(!QFile::exists(banco + QStringLiteral(".validando")));
+        const QStringList entradas = zv::archive::ZipArchive::entryNames(zip);
+        QCOMPARE(entradas.size(), 1);
+        QVERIFY2(entradas[0].endsWith(QFileInfo(arquivoBackup).fileName()), qPrintable(entradas[0]));
+
+        const QStringList linhas = w.Log->toPlainText().split(u'\n');
+        QCOMPARE(linhas.value(0), QStringLiteral("FBK: FDB = ") + banco);
+        QCOMPARE(linhas.value(1), QStringLiteral("FBK: BKP = ") + arquivoBackup);
+        QCOMPARE(linhas.value(2), QStringLiteral("FBK: Acompanhar = N"));
+        qsizetype desde = 0;
+        for (const char *passo : {"FBK: Conectado.", "FBK: Realizando Backup, Aguarde...", "FBK: Backup Finalizado",
+                                  "ZIP: Aguarde... Incluindo arquivos"}) {
+            const qsizetype i = linhas.indexOf(QString::fromUtf8(passo), desde);
+            QVERIFY2(i >= 0, passo);
+            desde = i + 1;
+        }
+        QCOMPARE(linhas.last(), QStringLiteral("ZIP: Backup Finalizado."));
+        QVERIFY(mensagens.size() >= 1);
+        QCOMPARE(mensagens.last().text, QStringLiteral("Backup realizado com Sucesso !"));
+        QCOMPARE(mensagens.last().caption, QStringLiteral("Zip"));
+    }
+};
+
+QTEST_MAIN(tst_WizardBackup)
+#include "tst_WizardBackup.moc"
