@@ -52,6 +52,7 @@ private slots:
     void earlierHistoryWithChangeLogIsReadAndKept();
     void scheduledRecordIsSavedWithFirstMessage();
     void messagesOutsideAnInsertAreIgnored();
+    void reopeningDuringAScheduledRecordKeepsIt();
     void deleteItemAndClearAll();
     void deleteFromEmptyHistoryIsRefused();
     void addingFilesSkipsDuplicatesAndSaves();
@@ -200,6 +201,27 @@ void tst_Historico::messagesOutsideAnInsertAreIgnored()
     h.RegistraMensagemLog("em edição"); // an edit is not an insert
     h.cdsYuxLogBkp()->post();
     QCOMPARE(fileColumn(h.ArqLog(), "MENSAGEM"), QStringList{""});
+}
+
+void tst_Historico::reopeningDuringAScheduledRecordKeepsIt()
+{
+    THistoricoBackup h(dir->path());
+    h.IniciarRegistro(QDateTime(QDate(2024, 1, 1), QTime(2, 0)));
+    h.ConcluirRegistro(QDateTime(QDate(2024, 1, 1), QTime(2, 5)));
+    const QDateTime inicio(QDate(2024, 1, 2), QTime(2, 0));
+    h.IniciarRegistro(inicio);
+    QVERIFY(h.RegistroEmAndamento());
+    // "Verificar Log" and leaving its page while the scheduler writes its record.
+    h.AbreLogBkp();
+    h.Fechar();
+    QVERIFY(h.RegistroEmAndamento());
+    h.DefinirArquivo("/bkp/b.zip");
+    h.RegistraMensagemLog("Concluído");
+    h.ConcluirRegistro(inicio.addSecs(60));
+    QCOMPARE(fileColumn(h.ArqLog(), "ARQUIVO"), (QStringList{"", "/bkp/b.zip"}));
+    QCOMPARE(fileColumn(h.ArqLog(), "DTINI").last(), inicio.toString(Qt::ISODateWithMs));
+    h.Fechar();
+    QVERIFY(!h.cdsYuxLogBkp()->isActive());
 }
 
 void tst_Historico::deleteItemAndClearAll()

@@ -56,7 +56,7 @@ THistoricoBackup::~THistoricoBackup()
 {
     // Closing writes pending changes; a failure here has no one left to tell.
     try {
-        Fechar();
+        m_cds->close();
     } catch (const zv::Error &) {
     }
 }
@@ -83,6 +83,10 @@ void THistoricoBackup::AbreLogBkp()
         m_arqLog = QDir(m_pasta).filePath(QStringLiteral("LOGBKP.XML"));
         m_cds->setFileName(m_arqLog);
     }
+    // A record the scheduler is writing stays as it is until the scheduler closes it; reopening
+    // would post it half done and lose the scheduler's place.
+    if (RegistroEmAndamento())
+        return;
     // Closing writes what is pending, so that reopening reads it back.
     m_cds->close();
     if (QFileInfo::exists(m_arqLog)) {
@@ -96,7 +100,14 @@ void THistoricoBackup::AbreLogBkp()
 
 void THistoricoBackup::Fechar()
 {
+    if (RegistroEmAndamento())
+        return; // closed after the scheduler's record is done
     m_cds->close();
+}
+
+bool THistoricoBackup::RegistroEmAndamento() const
+{
+    return m_cds->isActive() && m_cds->state() == zv::data::State::Insert;
 }
 
 void THistoricoBackup::IniciarRegistro(const QDateTime &inicio)

@@ -31,10 +31,12 @@ public:
     QString ArqLog() const { return m_arqLog; }
 
     // Opens the history from its file; an unreadable file is set aside and replaced by an
-    // empty table.
+    // empty table. While a record is being written the open history is left as it is.
     void AbreLogBkp();
-    // Closes the history, writing it to its file.
+    // Closes the history, writing it to its file; a record being written keeps it open.
     void Fechar();
+    // The scheduler's record is being written (appended, not yet posted).
+    bool RegistroEmAndamento() const;
 
     // The scheduler's record: append with its start, name its file, close it with its end.
     void IniciarRegistro(const QDateTime &inicio);

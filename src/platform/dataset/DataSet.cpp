@@ -650,7 +650,7 @@ bool DataSet::currentIndexDescending() const
     return false;
 }
 
-bool DataSet::lessThan(const Row *a, const Row *b) const
+std::vector<DataSet::SortKey> DataSet::sortKeys() const
 {
     bool ci = false;
     bool desc = false;
@@ -662,15 +662,13 @@ bool DataSet::lessThan(const Row *a, const Row *b) const
             }
         }
     }
+    std::vector<SortKey> keys;
     for (const QString &name : currentIndexFields()) {
         const int i = fieldIndex(name);
-        if (i < 0)
-            continue;
-        const int c = compareValues(m_fields.at(i), a->values.value(i), b->values.value(i), ci);
-        if (c != 0)
-            return desc ? c > 0 : c < 0;
+        if (i >= 0)
+            keys.push_back({i, desc, ci});
     }
-    return false;
+    return keys;
 }
 
 bool DataSet::passesFilter(const Row &r) const
@@ -687,8 +685,18 @@ void DataSet::rebuildView(Row *keepCurrent)
         if (r->status != RowStatus::Deleted && passesFilter(*r))
             m_view.push_back(r.get());
     }
-    if (!currentIndexFields().isEmpty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](const Row *a, const Row *b) { return lessThan(a, b); });
+    const std::vector<SortKey> keys = sortKeys();
+    if (!keys.empty()) {
+        std::stable_sort(m_view.begin(), m_view.end(), [&](const Row *a, const Row *b) {
+            for (const SortKey &k : keys) {
+                const int c = compareValues(m_fields.at(k.column), a->values.value(k.column), b->values.value(k.column),
+                                            k.caseInsensitive);
+                if (c != 0)
+                    return k.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
     if (m_view.empty()) {
         m_pos = -1;
         return;

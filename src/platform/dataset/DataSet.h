@@ -175,6 +175,10 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
 
+    // The name of the provider that fills the dataset; views may act differently on provided data.
+    QString providerName() const { return m_providerName; }
+    void setProviderName(const QString &name) { m_providerName = name; }
+
     // Views: while disabled (a counter) no signals go out; enabling again resets the views.
     void disableControls();
     void enableControls();
@@ -210,7 +214,12 @@ private:
     void notifyCurrent();
     bool passesFilter(const Row &r) const;
     void validateRequired(const QVector<QVariant> &values) const;
-    bool lessThan(const Row *a, const Row *b) const;
+    struct SortKey {
+        int column;
+        bool descending;
+        bool caseInsensitive;
+    };
+    std::vector<SortKey> sortKeys() const;
 
     QList<FieldDef> m_fields;
     std::vector<std::unique_ptr<Row>> m_rows; // natural order, deleted rows included
@@ -225,6 +234,7 @@ private:
     quint64 m_nextChange = 1;
     bool m_logChanges = true;
     QString m_fileName;
+    QString m_providerName;
     QList<QPair<QString, QString>> m_params;
     QList<IndexDef> m_indexDefs;
     QString m_indexName;
