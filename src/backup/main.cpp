@@ -1,7 +1,10 @@
+#include "backup/ui/PackForm.h"
 #include "backup/ui/uBackup.h"
 #include "platform/firebird/Client.h"
 #include "platform/os/TerminationSignals.h"
 #include "platform/widgets/ErrorGuard.h"
+
+#include <QListWidget>
 
 int main(int argc, char *argv[])
 {
@@ -12,8 +15,13 @@ int main(int argc, char *argv[])
     // The database client takes SIGINT/SIGTERM on its first attachment: take them back each time.
     zv::fb::Client::setAttachHook([] { zv::os::quitOnTerminationSignals(); });
 
-    TfBackup fBackup(QApplication::arguments().mid(1));
-    // The package dialog, asked for with "Projeto" as the first argument, is attached here.
+    const QStringList argumentos = QApplication::arguments().mid(1);
+    TfBackup fBackup(argumentos);
+    if (argumentos.value(0) == QLatin1String("Projeto")) {
+        TfPacotes fPacotes;
+        if (fPacotes.lstNovos->count() > 0)
+            fPacotes.exec();
+    }
     if (!fBackup.IconeBandejaVisivel())
         fBackup.show();
     return app.exec();
