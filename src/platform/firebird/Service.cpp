@@ -140,13 +140,8 @@ bool Service::readLine(QString &line)
                 pos += 2;
                 if (len == 0)
                     return false; // the end of the output
-                QString text = QString::fromUtf8(reinterpret_cast<const char *>(out + pos), qMin(len, size - pos));
                 // The server ends its lines with blanks and line breaks.
-                qsizetype n = text.size();
-                while (n > 0 && text.at(n - 1).isSpace())
-                    --n;
-                text.truncate(n);
-                line = text;
+                line = QString::fromUtf8(reinterpret_cast<const char *>(out + pos), qMin(len, size - pos)).trimmed();
                 return true;
             }
             if (item == isc_info_data_not_ready || item == isc_info_truncated) {

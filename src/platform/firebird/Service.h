@@ -39,7 +39,7 @@ public:
     void startRestore(const QString &backupFile, const QString &database, RestoreMode mode, bool verbose,
                       int pageSize = 8192, int pageBuffers = 0);
 
-    // The next output line of the running service, trailing blanks removed; false once the
+    // The next output line of the running service, trimmed; false once the
     // service has reported the end of its output. A failure of the service throws zv::fb::Error.
     bool readLine(QString &line);
     // Calls onLine for every line until the end of the output.
