@@ -282,6 +282,37 @@ private slots:
         QCOMPARE(readFile(out + "/BKP.FBK"), QByteArray("new content"));
     }
 
+    void filesOverFourGigabytesAreWrittenWithZip64()
+    {
+        QTemporaryDir dir;
+        const qint64 size = (qint64(4) << 30) + 12345; // past what 32-bit sizes hold
+        {
+            QFile f(dir.filePath("big.FBK"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size)); // sparse: no disk space taken
+        }
+        const QString zipPath = dir.filePath("big.zip");
+        ZipArchive zip;
+        zip.setDeflateLevel(1);
+        qint64 done = 0;
+        zip.setProgressHandler([&](const Progress &p) { done = p.totalDone; });
+        QCOMPARE(zip.add(zipPath, {{dir.filePath("big.FBK"), "big.FBK"}}), 1);
+        QCOMPARE(done, size);
+
+        int err = 0;
+        zip_t *za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+        QVERIFY(za);
+        zip_stat_t st;
+        QCOMPARE(zip_stat_index(za, 0, 0, &st), 0);
+        zip_discard(za);
+        QCOMPARE(qint64(st.size), size);
+
+        QProcess unzip; // another reader sees the full size too
+        unzip.start("unzip", {"-Zl", zipPath});
+        QVERIFY(unzip.waitForFinished(60000));
+        QVERIFY2(unzip.readAllStandardOutput().contains(QByteArray::number(size)), "size not seen by unzip");
+    }
+
     void extractionOfADamagedArchiveFails()
     {
         QTemporaryDir dir;
