@@ -444,7 +444,7 @@ void TYUXDBGrid::CellClick(int coluna)
     } else {
         // Cancelling the unsaved changes returns the previously marked row to its stored value.
         const bool cancelar = FVariante == Variante::GeradorRelatorios
-                              || !ds->property("providerName").toString().isEmpty();
+                              || !ds->providerName().isEmpty();
         if (cancelar) {
             const int linha = ds->recNo();
             ds->cancelUpdates();

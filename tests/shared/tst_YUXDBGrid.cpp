@@ -104,7 +104,7 @@ private slots:
     void radioModeWithProviderLeavesOnlyTheClickedRow()
     {
         Fixture f;
-        f.ds.setProperty("providerName", QStringLiteral("dsp"));
+        f.ds.setProviderName(QStringLiteral("dsp"));
         f.grid->setCampoCK(QStringLiteral("CK"));
         f.grid->setRadioButton(true);
         f.grid->setCampoCKEditar(true);
