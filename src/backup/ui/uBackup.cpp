@@ -123,21 +123,45 @@ QStringList dialogoPadrao(QWidget *parent, const TDialogoArquivo &d)
     return {};
 }
 
-// Marker pictures: a green dot for the chosen option, an empty ring for the others.
+// Marker pictures: a green arrow points at the chosen option, a grey square marks the others.
 QPixmap marcador(bool selecionado)
 {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(64, 64, 64), 1.2));
-    g.setBrush(Qt::white);
-    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     if (selecionado) {
-        g.setPen(Qt::NoPen);
-        g.setBrush(QColor(0, 160, 0));
-        g.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+        g.setPen(QPen(QColor(0, 100, 0), 1));
+        g.setBrush(QColor(0, 170, 0));
+        g.drawPolygon(QPolygonF{QPointF(3, 2), QPointF(14, 8), QPointF(3, 14)});
+    } else {
+        g.setPen(QPen(QColor(150, 150, 150), 1));
+        g.setBrush(QColor(220, 220, 220));
+        g.drawRect(QRectF(5.5, 5.5, 5, 5));
     }
+    return p;
+}
+
+// The product picture of the left panel: a database drum.
+QPixmap figuraProduto()
+{
+    QPixmap p(96, 110);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const QColor corpo(0, 128, 128), topo(0, 170, 170), linha(0, 90, 90);
+    g.setPen(QPen(linha, 2));
+    for (int i = 2; i >= 0; --i) {
+        const qreal y = 20 + i * 28;
+        g.setBrush(corpo);
+        g.drawRect(QRectF(8, y, 80, 28));
+        g.drawEllipse(QRectF(8, y + 18, 80, 20));
+        g.setPen(Qt::NoPen);
+        g.drawRect(QRectF(9, y + 10, 78, 18));
+        g.setPen(QPen(linha, 2));
+    }
+    g.setBrush(topo);
+    g.drawEllipse(QRectF(8, 10, 80, 20));
     return p;
 }
 
@@ -430,7 +454,7 @@ void TfBackup::criarControles()
     lbSis->setAlignment(Qt::AlignCenter);
     auto *imagem = nomear(new QLabel(esquerda), "imgSistema");
     imagem->setAlignment(Qt::AlignCenter);
-    imagem->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(96, 96));
+    imagem->setPixmap(figuraProduto());
     le->addWidget(lbSis);
     le->addStretch();
     le->addWidget(imagem);
@@ -600,7 +624,7 @@ QWidget *TfBackup::criarBackup()
     lbEsperar = pergunta(QStringLiteral("Esperar por:"), "lbEsperar");
     edtEsperar = nomear(new zv::SpinEdit(gbOpcoes), "edtEsperar");
     edtEsperar->setValue(10);
-    edtEsperar->setFixedWidth(60);
+    edtEsperar->setFixedWidth(56);
     lbMinutos = nomear(new QLabel(QStringLiteral("minutos após o Término do Backup"), gbOpcoes), "lbMinutos");
     Label8 = pergunta(QStringLiteral("Incluir Arquivo de Log ?"), "Label8");
     ckLog = caixa("ckLog");
@@ -618,12 +642,12 @@ QWidget *TfBackup::criarBackup()
         g->addWidget(ck, r, 1);
         ++r;
     }
-    auto *esperar = new QHBoxLayout;
-    esperar->addWidget(edtEsperar);
-    esperar->addWidget(lbMinutos);
-    esperar->addStretch();
+    // Long texts wrap so that the page keeps its width with any fallback font.
+    lbDesligar->setWordWrap(true);
+    lbMinutos->setWordWrap(true);
     g->addWidget(lbEsperar, r, 0);
-    g->addLayout(esperar, r, 1, 1, 3);
+    g->addWidget(edtEsperar, r, 1);
+    g->addWidget(lbMinutos, r, 2, 1, 2);
     ++r;
     g->addWidget(Label8, r, 0);
     g->addWidget(ckLog, r, 1);
@@ -632,6 +656,7 @@ QWidget *TfBackup::criarBackup()
     g->addWidget(ckFTP, r, 1);
     g->addWidget(lbPastaFTP, r, 2);
     g->addWidget(edtPastaFTP, r, 3);
+    g->setRowStretch(r + 1, 1);
     g->setColumnStretch(3, 1);
     l->addSpacing(4);
     l->addWidget(gbOpcoes, 1);
@@ -722,6 +747,8 @@ QWidget *TfBackup::criarAgendar()
     clbHorarios->setFlow(QListView::TopToBottom);
     clbHorarios->setWrapping(true);
     clbHorarios->setResizeMode(QListView::Adjust);
+    clbHorarios->setUniformItemSizes(true);
+    clbHorarios->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < 48; ++i) {
         const QString slot = QStringLiteral("%1:%2").arg(i / 2, 2, 10, QChar(u'0')).arg(i % 2 ? 30 : 0, 2, 10, QChar(u'0'));
         auto *item = new QListWidgetItem(slot, clbHorarios);
@@ -1521,6 +1548,13 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
+    case QEvent::Resize:
+        // Four columns of twelve slots, whatever the list's size.
+        if (watched == clbHorarios->viewport()) {
+            const QSize area = clbHorarios->viewport()->size();
+            clbHorarios->setGridSize(QSize(std::max(1, area.width() / 4 - 1), std::max(1, area.height() / 12)));
+        }
+        break;
     case QEvent::MouseButtonPress: {
         const std::pair<QLabel *, QRadioButton *> marcadores[] = {
             {imgBackup, rbBackup},   {imgRestaurar, rbRestaurar}, {imgAgendar, rbAgendar},     {imgYuxBkpLog, rbYuxLogBkp},
