@@ -855,6 +855,30 @@ private slots:
         QVERIFY(QFile::exists(w.ArqLog));
     }
 
+    void failedRunGivesTheButtonsBackAndVerboseMaximises()
+    {
+        TfBackup &w = criar();
+        w.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens there
+        clicar(w.rbBkpRes);
+        clicar(w.btnAvancar);
+        clicar(w.ckVerbose);
+        clicar(w.btnAvancar);
+        QCOMPARE(erros.size(), 1); // the run's own error, shown by the standard box
+        QCOMPARE(w.PaginaAtual(), w.tsMsg);
+        QVERIFY(w.isMaximized());
+        const QStringList linhas = w.Log->toPlainText().split(u'\n');
+        QCOMPARE(linhas.value(0), QStringLiteral("FBK: Tela Maximizada para Melhor Acompanhamento"));
+        QCOMPARE(linhas.value(1), QString());
+        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+            QVERIFY(b->isEnabled());
+        QVERIFY(w.btnSalvar->isVisible());
+        QVERIFY(!w.Ocupado());
+        // From the run page "Avançar" starts over.
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        QVERIFY(!w.btnSalvar->isVisible());
+    }
+
     void missingScheduleEditorIsReported()
     {
         TfBackup &w = criar();

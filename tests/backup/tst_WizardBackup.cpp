@@ -17,12 +17,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 // The wizard's "Realizar Backup" from the start page to the run log, on the real server.
 class tst_WizardBackup : public QObject {
     Q_OBJECT
 
     QList<zv::MessageRequest> mensagens;
     QStringList erros;
+    std::function<void(const zv::MessageRequest &)> aoMostrar;
 
     static void clicar(QWidget *w)
     {
@@ -35,6 +38,8 @@ private slots:
     {
         zv::setMessageHandler([this](const zv::MessageRequest &r) {
             mensagens << r;
+            if (aoMostrar)
+                aoMostrar(r);
             return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
         });
         zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
@@ -77,7 +82,23 @@ private slots:
         const QString arquivoBackup = w.edtArquivo->text();
         QVERIFY(arquivoBackup.startsWith(pastaBackup + QStringLiteral("/BKP")));
 
+        // A close asked for while the run is at work is refused.
+        bool fechouDuranteExecucao = true;
+        bool tentou = false;
+        QString aviso;
+        aoMostrar = [&](const zv::MessageRequest &r) {
+            if (tentou || r.caption != QLatin1String("Zip"))
+                return;
+            tentou = true;
+            fechouDuranteExecucao = w.close();
+            aviso = mensagens.last().text + u'|' + mensagens.last().caption;
+        };
         clicar(w.btnAvancar);
+        aoMostrar = nullptr;
+        QVERIFY(tentou);
+        QVERIFY(!fechouDuranteExecucao);
+        QCOMPARE(aviso, QStringLiteral("Backup em Andamento|Aguarde"));
+        QVERIFY(w.isVisible());
 
         QCOMPARE(erros, QStringList{});
         QCOMPARE(w.PaginaAtual(), w.tsMsg);
@@ -106,9 +127,9 @@ private slots:
             desde = i + 1;
         }
         QCOMPARE(linhas.last(), QStringLiteral("ZIP: Backup Finalizado."));
-        QVERIFY(mensagens.size() >= 1);
-        QCOMPARE(mensagens.last().text, QStringLiteral("Backup realizado com Sucesso !"));
-        QCOMPARE(mensagens.last().caption, QStringLiteral("Zip"));
+        QCOMPARE(mensagens.size(), 2);
+        QCOMPARE(mensagens[0].text, QStringLiteral("Backup realizado com Sucesso !"));
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Zip"));
     }
 };
 
