@@ -1,3 +1,4 @@
+#include "backup/core/uContasInternas.h"
 #include "backup/ui/uBackup.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/firebird/Attachment.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +132,54 @@ private slots:
         QCOMPARE(mensagens.size(), 2);
         QCOMPARE(mensagens[0].text, QStringLiteral("Backup realizado com Sucesso !"));
         QCOMPARE(mensagens[0].caption, QStringLiteral("Zip"));
+    }
+
+    void sendOnlyUploadsTheDroppedFilesIntoTheCustomerFolder()
+    {
+        ZV_REQUIRE_SERVER(ftp, ftpServer);
+        QTemporaryDir programa(QStringLiteral(ZV_BUILD_DIR "/tst_WizardBackup-XXXXXX"));
+        QVERIFY(programa.isValid());
+        auto escrever = [&](const QString &nome, const QByteArray &conteudo) {
+            QFile f(QDir(programa.path()).filePath(nome));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(conteudo);
+        };
+        escrever(QStringLiteral("yuxcon.ini"), "[YUX]\nCaminho=/dados/YUX.FDB\n");
+        // The support server's account points at the test server.
+        escrever(QStringLiteral("BackupContas.ini"), QStringLiteral("[FTP]\nServidor=%1\nPorta=%2\nUsuario=%3\nSenha=%4\n")
+                                                         .arg(ftp.host)
+                                                         .arg(ftp.port)
+                                                         .arg(ftp.user, ftp.password)
+                                                         .toUtf8());
+        escrever(QStringLiteral("um.txt"), "primeiro");
+        escrever(QStringLiteral("dois.txt"), "segundo");
+        TContasInternas::DefinirPasta(programa.path());
+        const auto restaurar = qScopeGuard([] { TContasInternas::DefinirPasta(QString()); });
+
+        TfBackup w({}, programa.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ArquivosSoltos({QDir(programa.path()).filePath(QStringLiteral("um.txt")),
+                          QDir(programa.path()).filePath(QStringLiteral("dois.txt"))});
+        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        w.edtPastaFTPVarios->setText(QStringLiteral(" Cliente São Paulo "));
+        clicar(w.btnAvancar);
+
+        QCOMPARE(erros, QStringList{});
+        QCOMPARE(w.PaginaAtual(), w.tsMsg);
+        QCOMPARE(w.edtPastaFTP->text(), QStringLiteral("ClienteSaoPaulo"));
+        const QString remota = ftp.root + QStringLiteral("/YUX/CIDADES/ClienteSaoPaulo/");
+        QFile um(remota + QStringLiteral("um.txt"));
+        QVERIFY2(um.open(QIODevice::ReadOnly), qPrintable(um.fileName()));
+        QCOMPARE(um.readAll(), QByteArray("primeiro"));
+        QVERIFY(QFile::exists(remota + QStringLiteral("dois.txt")));
+        const QStringList linhas = w.Log->toPlainText().split(u'\n');
+        QVERIFY2(linhas.contains(QStringLiteral("FTP: Arquivos Enviados com Sucesso")), qPrintable(linhas.join(u'|')));
+        QCOMPARE(mensagens.last().text, QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"));
+        QCOMPARE(mensagens.last().caption, QStringLiteral("FTP"));
+        QVERIFY(w.btnAvancar->isEnabled());
+        QVERIFY(w.btnCancelar->isVisible());
+        QVERIFY(!w.btnCancelarFTP->isVisible());
     }
 };
 
