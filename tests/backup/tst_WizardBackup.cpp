@@ -3,6 +3,7 @@
 #include "platform/archive/ZipArchive.h"
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
+#include "platform/firebird/Statement.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
 #include "shared/YUXCheckBox.h"
@@ -47,7 +48,7 @@ private slots:
         zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
     }
 
-    void backupWithZipLeavesOnlyTheArchiveAndLogsEveryStep()
+    void backupWithZipLeavesOnlyTheArchiveWhichThenRestores()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pastaBanco = fb.makeFolder(QStringLiteral("wizard-banco"));
@@ -132,6 +133,39 @@ private slots:
         QCOMPARE(mensagens.size(), 2);
         QCOMPARE(mensagens[0].text, QStringLiteral("Backup realizado com Sucesso !"));
         QCOMPARE(mensagens[0].caption, QStringLiteral("Zip"));
+
+        // The archive dropped on the window restores the database, keeping the old one aside.
+        {
+            zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
+            zv::fb::Attachment a = zv::fb::Attachment::connect(
+                cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
+            a.executeAndCommit(QStringLiteral("delete from clientes"));
+        }
+        mensagens.clear();
+        clicar(w.btnAvancar);
+        w.ArquivosSoltos({zip});
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        QCOMPARE(w.edtArquivo->text(), zip);
+        clicar(w.btnAvancar);
+        QCOMPARE(erros, QStringList{});
+        const QStringList restauracao = w.Log->toPlainText().split(u'\n');
+        QVERIFY2(restauracao.contains(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso")),
+                 qPrintable(restauracao.join(u'|')));
+        QVERIFY(restauracao.contains(QStringLiteral("FBK: Restauração Finalizada")));
+        QCOMPARE(w.BKPDIR, QFileInfo(zip).path() + QStringLiteral("/BKP"));
+        QCOMPARE(mensagens.last().text, QStringLiteral("Término da Restauração do Backup"));
+        const QStringList guardados = QDir(pastaBanco).entryList({QStringLiteral("*_YUX.FDB")}, QDir::Files);
+        QCOMPARE(guardados.size(), 1);
+        {
+            zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
+            zv::fb::Attachment a = zv::fb::Attachment::connect(
+                cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
+            zv::fb::Transaction tx = a.startTransaction();
+            zv::fb::Statement st = a.prepare(tx, QStringLiteral("select nome from clientes"));
+            st.execute(tx);
+            QVERIFY(st.next());
+            QCOMPARE(st.toText(0), QStringLiteral("Ana"));
+        }
     }
 
     void sendOnlyUploadsTheDroppedFilesIntoTheCustomerFolder()
