@@ -310,7 +310,8 @@ void readPacket(const QByteArray &bytes, DataSet &ds)
             for (const QXmlStreamAttribute &a : xml.attributes()) {
                 if (a.name().compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) == 0)
                     changeLog = a.value().toString();
-                else if (isPlainName(a.name().toString()))
+                else if (isPlainName(a.name().toString())
+                         && std::none_of(params.begin(), params.end(), [&](const auto &p) { return p.first == a.name(); }))
                     params.append({a.name().toString(), a.value().toString()}); // others cannot be written back
             }
             xml.skipCurrentElement();

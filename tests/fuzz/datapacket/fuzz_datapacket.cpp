@@ -5,10 +5,38 @@
 #include "platform/dataset/DataSet.h"
 
 #include <QByteArray>
+#include <QDate>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// Input that is no packet serves as a filter expression over a small table.
+static void filterText(const QByteArray &bytes)
+{
+    using namespace zv::data;
+    static DataSet *table = [] {
+        auto *t = new DataSet;
+        t->setFields({FieldDef::of(QStringLiteral("CODIGO"), FieldType::Integer), FieldDef::text(QStringLiteral("NOME"), 20),
+                      FieldDef::of(QStringLiteral("DATA"), FieldType::Date)});
+        t->createDataSet();
+        for (int i = 0; i < 3; ++i) {
+            t->append();
+            t->setValue(0, i);
+            t->setValue(1, i == 1 ? QVariant() : QVariant(QStringLiteral("Nome %1").arg(i)));
+            t->setValue(2, QDate(2024, 1, 1 + i));
+            t->post();
+        }
+        return t;
+    }();
+    try {
+        table->setFilter(QString::fromUtf8(bytes));
+        table->setFiltered(true);
+        (void)table->recordCount();
+        table->setFiltered(false);
+    } catch (const zv::Error &) {
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -17,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         zv::data::readPacket(bytes, ds);
     } catch (const zv::Error &) {
+        filterText(bytes);
         return 0;
     }
     const QByteArray out = zv::data::writePacket(ds);

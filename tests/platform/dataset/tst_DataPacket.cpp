@@ -42,6 +42,8 @@ private slots:
     void rejectsWhatIsNotAPacket();
     void toleratesOddChangeLogs_data();
     void toleratesOddChangeLogs();
+    void oddMetadataStillWritesReadablePackets_data();
+    void oddMetadataStillWritesReadablePackets();
     void roundTripKeepsValuesAndNulls();
     void ownFieldsMustBeInThePacket();
     void saveToFileReplacesAndReportsFailure();
@@ -258,6 +260,37 @@ void tst_DataPacket::toleratesOddChangeLogs()
     readPacket(writePacket(ds), again);
     QCOMPARE(column(again, "A"), current);
     QCOMPARE(again.changeCount(), changes);
+}
+
+void tst_DataPacket::oddMetadataStillWritesReadablePackets_data()
+{
+    QTest::addColumn<QByteArray>("metadata");
+    QTest::addColumn<bool>("readable");
+    const QByteArray field = "<FIELDS><FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"5\"/></FIELDS>";
+    QTest::newRow("two PARAMS elements") << field + "<PARAMS X=\"1\"/><PARAMS X=\"2\" Y=\"3\"/>" << true;
+    QTest::newRow("parameter name no writer can repeat") << field + "<PARAMS C:\\x\xff=\"1\"/>" << true;
+    QTest::newRow("field named like the change-log marker")
+        << QByteArray("<FIELDS><FIELD attrname=\"RowState\" fieldtype=\"i4\"/></FIELDS>") << false;
+    QTest::newRow("field twice") << QByteArray("<FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"a\" fieldtype=\"i4\"/></FIELDS>")
+                                 << false;
+    QTest::newRow("field name with a space")
+        << QByteArray("<FIELDS><FIELD attrname=\"A B\" fieldtype=\"i4\"/></FIELDS>") << false;
+}
+
+void tst_DataPacket::oddMetadataStillWritesReadablePackets()
+{
+    QFETCH(QByteArray, metadata);
+    QFETCH(bool, readable);
+    const QByteArray packet = "<DATAPACKET Version=\"2.0\"><METADATA>" + metadata + "</METADATA><ROWDATA/></DATAPACKET>";
+    DataSet ds;
+    if (!readable) {
+        QVERIFY_THROWS_EXCEPTION(zv::Error, readPacket(packet, ds));
+        return;
+    }
+    readPacket(packet, ds);
+    DataSet back;
+    readPacket(writePacket(ds), back); // must not throw
+    QCOMPARE(back.fieldCount(), 1);
 }
 
 void tst_DataPacket::roundTripKeepsValuesAndNulls()
