@@ -5,6 +5,7 @@
 #include "shared/YUXCheckBox.h"
 
 #include "backup/core/uOutrosArquivos.h"
+#include "platform/dataset/DataSet.h"
 #include "backup/ui/uRadioGroup.h"
 
 #include <QAbstractItemModel>
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -815,6 +817,14 @@ private slots:
         auto *grade = static_cast<QTableView *>(w.YUXDBGrid2);
         const int primeira = grade->horizontalHeader()->logicalIndex(0);
         QCOMPARE(grade->model()->headerData(primeira, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+        QCOMPARE(grade->model()->index(0, primeira).data().toString(), QStringLiteral("a.doc"));
+        // A name edited in the grid is saved at once.
+        QVERIFY(grade->model()->setData(grade->model()->index(0, primeira), QStringLiteral("Contrato")));
+        {
+            TOutrosArquivos outra(programa->path());
+            outra.AbreOutrosArquivos();
+            QVERIFY(outra.cdsArquivos()->locate(QStringLiteral("NOME"), QStringLiteral("Contrato")));
+        }
 
         respostas.push_back(zv::MessageResult::No);
         clicar(w.btnRemArq);
@@ -877,6 +887,14 @@ private slots:
         clicar(w.btnAvancar);
         QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
         QVERIFY(!w.btnSalvar->isVisible());
+    }
+
+    void cancelKeyCloses()
+    {
+        TfBackup &w = criar();
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Cancel, Qt::NoModifier);
+        QApplication::sendEvent(w.rbBackup, &tecla);
+        QVERIFY(!w.isVisible());
     }
 
     void missingScheduleEditorIsReported()

@@ -228,8 +228,8 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
     static_cast<TYUXDBGrid *>(grade)->setDataSet(ds);
     auto *modelo = static_cast<TYUXDBGrid *>(grade)->modelo();
     modelo->setReadOnly(!editavel);
+    // Typing is the grid's search; a double click or the edit key edits.
     grade->setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                          | QAbstractItemView::AnyKeyPressed
                                     : QAbstractItemView::NoEditTriggers);
     QHeaderView *titulos = grade->horizontalHeader();
     for (int i = 0; i < colunas.size(); ++i) {
