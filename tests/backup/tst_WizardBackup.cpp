@@ -88,11 +88,15 @@ private slots:
         // A close asked for while the run is at work is refused.
         bool fechouDuranteExecucao = true;
         bool tentou = false;
+        bool soltouDuranteExecucao = true;
         QString aviso;
         aoMostrar = [&](const zv::MessageRequest &r) {
             if (tentou || r.caption != QLatin1String("Zip"))
                 return;
             tentou = true;
+            // Files dropped meanwhile are ignored.
+            w.ArquivosSoltos({banco});
+            soltouDuranteExecucao = w.PaginaAtual() != w.tsMsg || !w.rbBackup->isChecked();
             fechouDuranteExecucao = w.close();
             aviso = mensagens.last().text + u'|' + mensagens.last().caption;
         };
@@ -100,6 +104,7 @@ private slots:
         aoMostrar = nullptr;
         QVERIFY(tentou);
         QVERIFY(!fechouDuranteExecucao);
+        QVERIFY(!soltouDuranteExecucao);
         QCOMPARE(aviso, QStringLiteral("Backup em Andamento|Aguarde"));
         QVERIFY(w.isVisible());
 

@@ -1508,7 +1508,8 @@ void TfBackup::btnLimparLogClick()
 
 void TfBackup::ArquivosSoltos(const QStringList &arquivos)
 {
-    if (arquivos.isEmpty())
+    // A drop during a run would switch pages and options under it.
+    if (arquivos.isEmpty() || Ocupado())
         return;
     raise();
     activateWindow();
