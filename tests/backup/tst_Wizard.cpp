@@ -768,13 +768,17 @@ private slots:
     void scheduleEditorThatCannotStartLeavesTheWindowUsable()
     {
         arquivo(QStringLiteral("KestoVira"), "not a program"); // not executable
+        arquivo(QStringLiteral("Backup.ini"), "[Agenda]\nTODODIA=1\nHORARIOS=07:30\nINICIALIZACAO=2\nAPLICACAO=1\n");
         TfBackup &w = criar();
+        QVERIFY(w.Timer1->isActive());
         clicar(w.rbAgendar);
         clicar(w.btnAvancar);
         QCOMPARE(erros.size(), 1);
         QVERIFY(w.isEnabled());
         QVERIFY(!w.findChild<QWidget *>("FormPretoTransparente"));
         QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        // The automatic backups stay armed.
+        QVERIFY(w.Timer1->isActive());
     }
 
     void savedDefaultFolderIsUsedNextTime()

@@ -1651,15 +1651,20 @@ void TfBackup::btnAgendarBackupClick()
     }
     Timer1->stop();
     auto *overlay = new TFormPretoTransparente(this);
-    const auto liberar = qScopeGuard([this, overlay] {
+    bool concluido = false;
+    const auto liberar = qScopeGuard([this, overlay, &concluido] {
         delete overlay;
         setEnabled(true);
+        // An editor that failed must not leave the automatic backups switched off.
+        if (!concluido)
+            MostraAgenda();
     });
     overlay->Cobrir(this);
     overlay->show();
     EsperarAgendamento(programa);
     bkpcon->Atualizar();
     MostraAgenda();
+    concluido = true;
 }
 
 void TfBackup::EsperarAgendamento(const QString &programa)
