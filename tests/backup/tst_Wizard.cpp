@@ -745,9 +745,15 @@ private slots:
         QVERIFY(!w.Timer1->isActive());
         bool cobertaDesabilitada = false;
         // While the editor runs, the window is disabled under the overlay.
-        QTimer::singleShot(0, &w, [&] { cobertaDesabilitada = !w.isEnabled() && w.findChild<QWidget *>("FormPretoTransparente"); });
+        QTimer amostra;
+        connect(&amostra, &QTimer::timeout, &w, [&] {
+            cobertaDesabilitada = cobertaDesabilitada
+                || (!w.isEnabled() && w.findChild<QWidget *>("FormPretoTransparente"));
+        });
+        amostra.start(0);
         clicar(w.rbAgendar);
         clicar(w.btnAvancar);
+        amostra.stop();
         QVERIFY(erros.isEmpty());
         QVERIFY(mensagens.isEmpty());
         QVERIFY(cobertaDesabilitada);
