@@ -219,6 +219,9 @@ private slots:
         QVERIFY(w.btnAvancar->isEnabled());
         QVERIFY(w.btnCancelar->isVisible());
         QVERIFY(!w.btnCancelarFTP->isVisible());
+        // The rules after "Avançar" hold for the upload too.
+        QVERIFY(w.btnSalvar->isVisible());
+        QVERIFY(!w.ckZIP->isChecked());
     }
 };
 

@@ -1132,8 +1132,8 @@ void TfBackup::btnAvancarClick()
         FHistorico->Fechar();
         MostraPagina(tsOpcoes);
     } else if (pagina == tsFTP) {
-        AvancarNoFTP();
-        return; // the upload or the refusal leaves the options as they are
+        if (!AvancarNoFTP())
+            return; // refused: the page stays as it is
     }
     AposAvancar();
 }
@@ -1187,7 +1187,7 @@ void TfBackup::AvancarNoBackup()
     ExecutarTarefa(tarefa);
 }
 
-void TfBackup::AvancarNoFTP()
+bool TfBackup::AvancarNoFTP()
 {
     if (lbxFTP->count() == 0) {
         zv::showMessage(this,
@@ -1195,13 +1195,13 @@ void TfBackup::AvancarNoFTP()
                                        "clique em \"Adicionar\"."),
                         kValidacao, zv::MessageIcon::Warning);
         btnAddFTPClick();
-        return;
+        return false;
     }
     if (edtPastaFTPVarios->text().trimmed().isEmpty()) {
         zv::showMessage(this, QStringLiteral("Pasta é de Preenchimento Obrigatório"), kValidacao,
                         zv::MessageIcon::Warning);
         edtPastaFTPVarios->setFocus();
-        return;
+        return false;
     }
     Log->clear();
     MostraPagina(tsMsg);
@@ -1217,6 +1217,7 @@ void TfBackup::AvancarNoFTP()
             b->setEnabled(true);
     });
     ExecutarTarefa(Tarefa::EnviarFTP);
+    return true;
 }
 
 void TfBackup::ExecutarTarefa(Tarefa tarefa)

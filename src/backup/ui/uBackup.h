@@ -197,7 +197,7 @@ private:
     void ckDesligarClick();
     void ckFTPClick();
     void AvancarNoBackup();
-    void AvancarNoFTP();
+    bool AvancarNoFTP();
     void ExecutarTarefa(Tarefa tarefa);
     void AtualizaBotoesFTP();
     void LigarListas();
