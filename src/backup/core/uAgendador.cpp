@@ -1,0 +1,329 @@
+#include "backup/core/uAgendador.h"
+
+#include "backup/core/uCompactar.h"
+#include "backup/core/uHistoricoBackup.h"
+#include "backup/core/uRotinasBanco.h"
+#include "backup/core/uTBackupConfig.h"
+#include "platform/core/Error.h"
+#include "platform/core/RegionalSettings.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "shared/uTFuncoes.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <exception>
+
+using zv::data::DataSet;
+using zv::data::State;
+
+namespace {
+
+const QString kDTINI = QStringLiteral("DTINI");
+const QString kDTFIM = QStringLiteral("DTFIM");
+const QString kMENSAGEM = QStringLiteral("MENSAGEM");
+// What packing records for a run that went well; a later failure of the same run replaces it.
+const QString kConcluido = QStringLiteral("Concluído");
+
+QString mensagemDe(const std::exception_ptr &p)
+{
+    try {
+        std::rethrow_exception(p);
+    } catch (const zv::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+} // namespace
+
+TAgendador::TAgendador(TBackupConfig &config, THistoricoBackup &historico, TJanelaAgendador &janela,
+                       TIconeAgendador &icone, QTimer &timer)
+    : FConfig(config), FHistorico(historico), FJanela(janela), FIcone(icone), FTimer(timer)
+{
+}
+
+void TAgendador::DefinirRelogio(std::function<QDateTime()> relogio)
+{
+    FRelogio = std::move(relogio);
+}
+
+QDateTime TAgendador::Agora() const
+{
+    return FRelogio ? FRelogio() : QDateTime::currentDateTime();
+}
+
+// ---- Rules -------------------------------------------------------------------------------------
+
+QStringList TAgendador::TodosHorarios()
+{
+    QStringList horarios;
+    for (int m = 0; m < 24 * 60; m += 30)
+        horarios << QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+    return horarios;
+}
+
+const QStringList &TAgendador::NomesSemana()
+{
+    static const QStringList nomes = {QStringLiteral("Domingo"), QStringLiteral("Segunda"), QStringLiteral("Terça"),
+                                      QStringLiteral("Quarta"),  QStringLiteral("Quinta"),  QStringLiteral("Sexta"),
+                                      QStringLiteral("Sábado"),  QStringLiteral("Todo Dia")};
+    return nomes;
+}
+
+TVisaoAgenda TAgendador::VisaoAgenda(const TBackupConfig &c, bool jahNaBandeja)
+{
+    TVisaoAgenda v;
+    const bool dias[8] = {c.Domingo(), c.Segunda(), c.Terca(), c.Quarta(), c.Quinta(), c.Sexta(), c.Sabado(), c.TodoDia()};
+    std::copy(std::begin(dias), std::end(dias), std::begin(v.Semana));
+    for (const QString &h : TodosHorarios())
+        if (c.Horarios().contains(h))
+            v.Horarios << h;
+    v.Inicializacao = int(c.Inicializacao());
+    v.AplicacaoHabilitada = c.Inicializacao() == bkpAplicacao;
+    v.Aplicacao = v.AplicacaoHabilitada ? int(c.Aplicacao()) - 1 : -1;
+    v.PastaPadrao = QStringLiteral("Pasta para Backup: ") + c.PastaPadrao();
+    v.TimerAtivo = TimerDeveRodar(c, jahNaBandeja);
+    return v;
+}
+
+bool TAgendador::DiaAgendado(const TBackupConfig &c, const QDate &dia)
+{
+    if (c.TodoDia())
+        return true;
+    // Qt numbers Monday 1 .. Sunday 7.
+    switch (dia.dayOfWeek()) {
+    case 7: return c.Domingo();
+    case 1: return c.Segunda();
+    case 2: return c.Terca();
+    case 3: return c.Quarta();
+    case 4: return c.Quinta();
+    case 5: return c.Sexta();
+    case 6: return c.Sabado();
+    }
+    return false;
+}
+
+bool TAgendador::HorarioAgendado(const TBackupConfig &c, const QTime &hora)
+{
+    // The slot texts are always written with ":", whatever the regional time separator.
+    return c.Horarios().contains(hora.toString(QStringLiteral("HH:mm")));
+}
+
+bool TAgendador::MesmoHorario(const QDateTime &a, const QDateTime &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return false;
+    return a.date() == b.date() && a.time().hour() == b.time().hour()
+           && a.time().minute() / 30 == b.time().minute() / 30;
+}
+
+bool TAgendador::TimerDeveRodar(const TBackupConfig &c, bool jahNaBandeja)
+{
+    // A second instance leaves the schedule to the first, so that a slot never gets two backups.
+    return c.Inicializacao() == bkpAplicacao && !jahNaBandeja;
+}
+
+bool TAgendador::IconeDeveAparecer(const TBackupConfig &c, bool jahNaBandeja)
+{
+    return c.Inicializacao() == bkpAplicacao && !jahNaBandeja;
+}
+
+TAgendador::TAcaoFechar TAgendador::AcaoFechar(const TBackupConfig &c, bool jahNaBandeja, bool bandejaDisponivel)
+{
+    if (!IconeDeveAparecer(c, jahNaBandeja))
+        return TAcaoFechar::Fechar;
+    return bandejaDisponivel ? TAcaoFechar::Ocultar : TAcaoFechar::Minimizar;
+}
+
+QString TAgendador::TextoDataHora(const QDateTime &momento)
+{
+    // The history grid's own display text of a date-time field.
+    return zv::data::displayText(zv::data::FieldDef::of(kDTFIM, zv::data::FieldType::DateTime), momento);
+}
+
+// ---- Timer ---------------------------------------------------------------------------------------
+
+void TAgendador::Armar()
+{
+    if (FTag == 1)
+        return;
+    if (TimerDeveRodar(FConfig, FJahNaBandeja))
+        FTimer.start();
+    else
+        FTimer.stop();
+}
+
+void TAgendador::Avisar(const QString &texto)
+{
+    FIcone.DefinirTextoBalao(texto);
+    FIcone.DefinirDica(texto);
+    FIcone.MostrarBalao();
+}
+
+void TAgendador::Timer1Timer()
+{
+    if (FTag == 1)
+        return;
+    // A backup started from the window is running and letting events through: leave it alone.
+    if (FJanela.Ocupada())
+        return;
+    const QDateTime agora = Agora();
+    if (!DiaAgendado(FConfig, agora.date())) {
+        Avisar(QStringLiteral("Zorvanti Backup\rHoje não"));
+        return;
+    }
+    if (!HorarioAgendado(FConfig, agora.time()))
+        return;
+
+    std::exception_ptr falha;
+    try {
+        Executar(agora);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    // The run is closed and the timer re-armed by now.
+    if (falha)
+        FJanela.MostrarErro(mensagemDe(falha));
+}
+
+void TAgendador::Executar(const QDateTime &agora)
+{
+    FTimer.stop();
+    FTag = 1;
+    const auto rearmar = qScopeGuard([this] {
+        FTag = 0;
+        Armar();
+    });
+
+    FJanela.MostrarPaginaExecucao();
+    if (!FHistorico.cdsYuxLogBkp()->isActive())
+        FHistorico.AbreLogBkp();
+    if (BackupFeitoNoHorario(agora)) {
+        Avisar(QStringLiteral("Zorvanti Backup\rJá Existe Backup"));
+        return;
+    }
+    ExecutarAgendado(agora);
+}
+
+bool TAgendador::BackupFeitoNoHorario(const QDateTime &agora) const
+{
+    const DataSet *cds = FHistorico.cdsYuxLogBkp();
+    const int coluna = cds->fieldIndex(kDTINI);
+    for (int linha = 0; linha < cds->recordCount(); ++linha)
+        if (MesmoHorario(cds->valueAt(linha, coluna).toDateTime(), agora))
+            return true;
+    return false;
+}
+
+void TAgendador::ExecutarAgendado(const QDateTime &agora)
+{
+    const zv::RegionalSettings &rs = zv::RegionalSettings::current();
+    FIcone.HabilitarEncerrar(false);
+    FIcone.Animar(true);
+    const QString balao = QStringLiteral("Backup ") + FJanela.SiglaSistema()
+                          + QStringLiteral(" em Andamento...\rIniciado em: ")
+                          + agora.toString(QStringLiteral("dd") + rs.dateSeparator + QStringLiteral("MM")
+                                           + rs.dateSeparator + QStringLiteral("yyyy HH") + rs.timeSeparator
+                                           + QStringLiteral("mm"));
+    FIcone.DefinirTextoBalao(balao);
+    FIcone.MostrarBalao();
+    FIcone.DefinirUltimaOperacao(QStringLiteral("Ultima Operação: [") + balao + u']');
+
+    QDateTime inicio = agora;
+    bool registro = false;
+    std::exception_ptr falha;
+    try {
+        FJanela.MostrarPaginaExecucao();
+        const QString arquivo = FJanela.NomeArquivoBackup(FConfig.PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK"));
+        FJanela.DefinirArquivoDestino(arquivo);
+
+        inicio = Agora();
+        FHistorico.IniciarRegistro(inicio);
+        registro = true;
+        FJanela.Repintar();
+
+        FJanela.ExecutarBackup();
+
+        // The run packs whenever the icon shows during an automatic run, and then deletes the
+        // plain backup: the record names the archive in that case too.
+        const bool compactado = FJanela.Opcao(QStringLiteral("ckZIP")) || FIcone.Visivel();
+        const QString produzido = compactado ? TCompactar::NomeArquivoZip(arquivo) : arquivo;
+        if (NoRegistro(inicio))
+            FHistorico.DefinirArquivo(produzido);
+
+        if (!FConfig.PastaCopia().isEmpty())
+            Copiar(produzido);
+        if (FConfig.FTP().EnviarFTP())
+            FJanela.EnviarFTPAgendado();
+    } catch (...) {
+        falha = std::current_exception();
+        if (registro)
+            RegistrarFalha(mensagemDe(falha));
+    }
+
+    // Whatever happened above: close the record, reset the icon, report.
+    const QDateTime fim = Agora();
+    std::exception_ptr falhaHistorico;
+    if (registro) {
+        try {
+            if (NoRegistro(inicio))
+                FHistorico.ConcluirRegistro(fim);
+        } catch (...) {
+            falhaHistorico = std::current_exception();
+        }
+    }
+    FIcone.Animar(false);
+    FIcone.DefinirTextoBalao(QStringLiteral("Zorvanti Backup\rFinalizado em: ") + TextoDataHora(fim));
+    FIcone.MostrarBalao();
+    FIcone.DefinirUltimaOperacao(QStringLiteral("Ultimo Backup: [") + TextoDataHora(inicio) + QStringLiteral(" - ")
+                                 + TextoDataHora(fim) + u']');
+    FIcone.HabilitarEncerrar(true);
+
+    if (falha)
+        std::rethrow_exception(falha);
+    if (falhaHistorico)
+        std::rethrow_exception(falhaHistorico);
+}
+
+bool TAgendador::NoRegistro(const QDateTime &inicio)
+{
+    DataSet *cds = FHistorico.cdsYuxLogBkp();
+    if (cds->isActive() && cds->state() == State::Insert)
+        return true;
+    // The history was reopened while the run let events through (which posted the new record):
+    // go back to that record rather than change whichever one is current now.
+    if (!cds->isActive())
+        FHistorico.AbreLogBkp();
+    cds->checkBrowseMode();
+    return cds->locate(kDTINI, inicio);
+}
+
+void TAgendador::RegistrarFalha(const QString &mensagem)
+{
+    DataSet *cds = FHistorico.cdsYuxLogBkp();
+    if (!cds->isActive() || cds->state() != State::Insert)
+        return;
+    // The first failure wins; packing's success mark is no failure and gives way.
+    const QString atual = cds->asString(kMENSAGEM);
+    if (atual.isEmpty() || atual == kConcluido)
+        cds->setValue(kMENSAGEM, mensagem);
+}
+
+void TAgendador::Copiar(const QString &arquivo)
+{
+    QString destino = FConfig.PastaCopia();
+    if (!destino.endsWith(u'/') && !destino.endsWith(u'\\'))
+        destino += u'/';
+    destino += TRotinasBanco::NomeDe(arquivo);
+    try {
+        if (!TFuncoes::YUXCopyFile(arquivo, destino))
+            RegistrarFalha(QStringLiteral("Cópia incompleta em \"") + destino + u'"');
+    } catch (const zv::Error &e) {
+        RegistrarFalha(e.message());
+    }
+}
