@@ -631,6 +631,34 @@ private slots:
         QCOMPARE(icone.QuadroAtual(), 0);
     }
 
+    void trayMenuFollowsAScheduledRun()
+    {
+        Cenario c;
+        TIconeBandeja bandeja;
+        TAgendador agendador(c.config, c.historico, c.janela, bandeja, c.timer);
+        agendador.DefinirRelogio([&c] { return c.agora; });
+        bool encerrarDurante = true, animandoDurante = false;
+        QString legendaDurante;
+        c.janela.aoExecutar = [&] {
+            encerrarDurante = bandeja.mnFechar->isEnabled();
+            animandoDurante = bandeja.Animando();
+            legendaDurante = bandeja.mnUltimaOperacao->text();
+        };
+        QCOMPARE(bandeja.mnUltimaOperacao->text(), QStringLiteral("Última Operação: [nenhum]"));
+
+        agendador.Timer1Timer();
+
+        QVERIFY(!encerrarDurante);
+        QVERIFY(animandoDurante);
+        QVERIFY(legendaDurante.startsWith(QStringLiteral("Ultima Operação: [Backup PLAX em Andamento...")));
+        QVERIFY(bandeja.mnFechar->isEnabled());
+        QVERIFY(!bandeja.Animando());
+        QCOMPARE(bandeja.QuadroAtual(), 0);
+        QCOMPARE(bandeja.mnUltimaOperacao->text(),
+                 QStringLiteral("Ultimo Backup: [13/12/2026 07:30:05 - 13/12/2026 07:31:10]"));
+        QCOMPARE(bandeja.TextoBalao(), QStringLiteral("Zorvanti Backup\rFinalizado em: 13/12/2026 07:31:10"));
+    }
+
     void withoutNotificationAreaTheIconStaysHidden()
     {
         if (TIconeBandeja::BandejaDisponivel())
