@@ -72,7 +72,12 @@ timed() { local t0; t0=$(now); "$@"; echo "$(now) - $t0" | bc -l; }
 declare -A total=([o0]=0 [t0]=0 [o1]=0 [t1]=0)
 for ((r = 1; r <= rounds; r++)); do
   for v in 0 1; do
-    o=$(timed ours $v); t=$(timed theirs $v)
+    # Who goes first alternates too, so that neither side always meets the other's cache state.
+    if ((r % 2)); then
+      o=$(timed ours $v); t=$(timed theirs $v)
+    else
+      t=$(timed theirs $v); o=$(timed ours $v)
+    fi
     total[o$v]=$(echo "${total[o$v]} + $o" | bc -l)
     total[t$v]=$(echo "${total[t$v]} + $t" | bc -l)
     printf 'round %d verbose %d: ours %.2f s, fbsvcmgr %.2f s\n' "$r" "$v" "$o" "$t"
