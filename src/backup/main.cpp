@@ -11,18 +11,28 @@ int main(int argc, char *argv[])
     zv::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Backup"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zorvanti Backup"));
+    // The program may live hidden in the notification area: message boxes closing there must not
+    // end it. It ends when its window closes, from the icon's menu or on another program's request.
+    QApplication::setQuitOnLastWindowClosed(false);
     zv::os::quitOnTerminationSignals();
     // The database client takes SIGINT/SIGTERM on its first attachment: take them back each time.
     zv::fb::Client::setAttachHook([] { zv::os::quitOnTerminationSignals(); });
 
     const QStringList argumentos = QApplication::arguments().mid(1);
     TfBackup fBackup(argumentos);
+    QObject::connect(&fBackup, &TfBackup::Fechada, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     if (argumentos.value(0) == QLatin1String("Projeto")) {
         TfPacotes fPacotes;
         if (fPacotes.lstNovos->count() > 0)
             fPacotes.exec();
     }
-    if (!fBackup.IconeBandejaVisivel())
+    if (fBackup.IconeBandejaVisivel()) {
+        // Hidden: the icon is the way in.
+    } else if (fBackup.DeveMostrarIconeBandeja()) {
+        // The schedule runs but the desktop has no notification area: keep the window reachable.
+        fBackup.showMinimized();
+    } else {
         fBackup.show();
+    }
     return app.exec();
 }

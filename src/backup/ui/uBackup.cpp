@@ -1,5 +1,6 @@
 #include "backup/ui/uBackup.h"
 
+#include "backup/core/uAgendador.h"
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContextoExecucao.h"
 #include "backup/core/uEnviarFTP.h"
@@ -9,8 +10,10 @@
 #include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTZorvantiConexoes.h"
 #include "backup/ui/uFormPretoTransparente.h"
+#include "backup/ui/uIconeBandeja.h"
 #include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
+#include "platform/os/SingleInstance.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
@@ -247,7 +250,7 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
 // ---------------------------------------------------------------------------------------------
 // The window as the runs see it: log, questions, progress, options and fields.
 
-class TContextoJanela : public TContextoExecucao {
+class TContextoJanela : public TContextoExecucao, public TJanelaAgendador {
 public:
     explicit TContextoJanela(TfBackup &janela)
         : w(janela), compactar(*this)
@@ -295,6 +298,7 @@ public:
     bool JanelaVisivel() const override { return w.isVisible(); }
     bool JanelaNormal() const override { return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
     bool ExecucaoAutomatica() const override { return w.ExecucaoAutomatica; }
+    // Serves the runs and the scheduler alike.
     bool Opcao(const QString &nome) const override
     {
         const auto *b = w.findChild<QAbstractButton *>(nome);
@@ -365,6 +369,35 @@ public:
     }
     void ChecaDesligar() override { ::ChecaDesligar(&w, w.ckDesligar->isChecked(), w.edtEsperar->value()); }
 
+    // TJanelaAgendador
+    QString SiglaSistema() const override { return w.sSiglaSistema; }
+    bool Ocupada() const override { return w.Ocupado(); }
+    void MostrarPaginaExecucao() override { w.MostraPagina(w.tsMsg); }
+    void DefinirArquivoDestino(const QString &arquivo) override
+    {
+        w.lbArquivo->setText(QStringLiteral("Arquivo Destino"));
+        w.edtArquivo->setText(arquivo);
+    }
+    QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) override
+    {
+        return rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
+    }
+    void Repintar() override { w.Repintar(); }
+    void ExecutarBackup() override
+    {
+        // No question and no message box while the scheduler runs.
+        w.ExecucaoAutomatica = true;
+        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
+        rotinas.BackupCompleto();
+    }
+    void EnviarFTPAgendado() override
+    {
+        w.ExecucaoAutomatica = true;
+        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
+        ftp.EnviarFTPAgendado();
+    }
+    void MostrarErro(const QString &mensagem) override { zv::showErrorBox(&w, mensagem); }
+
     TfBackup &w;
     TCamposConexao campos;
     bool cursorEspera = false;
@@ -392,6 +425,12 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
     if (!FPastaPrograma.endsWith(u'/'))
         FPastaPrograma += u'/';
     setObjectName(QStringLiteral("fBackup"));
+    // Before the window's creation: an instance already running for this folder keeps the
+    // notification area and the schedule; this one is an interactive window only.
+    FInstancia = std::make_unique<zv::os::SingleInstance>(QStringLiteral("Backup"), FPastaPrograma);
+    JahNaBandeja = FInstancia->otherInstanceRunning();
+    // Another program's request to end: at once, as "Encerrar Backup Zorvanti" does.
+    connect(FInstancia.get(), &zv::os::SingleInstance::endRequested, this, [] { QCoreApplication::exit(0); });
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPointSize(8);
     setFont(fonte);
@@ -933,7 +972,6 @@ void TfBackup::FormCreate()
     bkpcon = std::make_unique<TBackupConfig>(FPastaPrograma);
     FContexto = std::make_unique<TContextoJanela>(*this);
     CarregarConexao();
-    // The notification-area icon comes with the scheduler; DeveMostrarIconeBandeja holds its rule.
 
     edtBanco->setText(sServidor + u':' + sCaminhoFDB);
     edtArquivo->setText(NomeArquivo(bkpcon->PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK")));
@@ -943,6 +981,7 @@ void TfBackup::FormCreate()
     ArqLog = FPastaPrograma + QStringLiteral("LOGBKP.XML");
     ArqOutros = FPastaPrograma + QStringLiteral("BKPARQ.XML");
     LigarListas();
+    LigarBandeja();
 
     const QString usuario = UsuarioWindows();
     if (!usuario.isEmpty())
@@ -964,6 +1003,7 @@ void TfBackup::CarregarConexao()
     sUsuario = c.campos.sUsuario;
     sSenha = c.campos.sSenha;
     FTituloBalao = c.sTituloBalao;
+    sSiglaSistema = c.sSiglaSistema;
 }
 
 TCamposConexao TfBackup::Conexao() const
@@ -973,12 +1013,52 @@ TCamposConexao TfBackup::Conexao() const
 
 bool TfBackup::DeveMostrarIconeBandeja() const
 {
-    return bkpcon->Inicializacao() == bkpAplicacao && !JahNaBandeja;
+    return TAgendador::IconeDeveAparecer(*bkpcon, JahNaBandeja);
 }
 
 bool TfBackup::IconeBandejaVisivel() const
 {
-    return false;
+    return FIcone->Visivel();
+}
+
+void TfBackup::LigarBandeja()
+{
+    FIcone = new TIconeBandeja(this);
+    FAgendador = std::make_unique<TAgendador>(*bkpcon, *FHistorico, *FContexto, *FIcone, *Timer1);
+    FAgendador->DefinirJahNaBandeja(JahNaBandeja);
+    FIcone->DefinirTitulo(FTituloBalao);
+    FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
+    connect(FIcone, &TIconeBandeja::Abrir, this, [this] { zv::guarded(this, [this] { mnAbrirClick(); }); });
+    connect(FIcone, &TIconeBandeja::Log, this, [this] { zv::guarded(this, [this] { mnLogClick(); }); });
+    connect(FIcone, &TIconeBandeja::Encerrar, this, [this] { zv::guarded(this, [this] { mnFecharClick(); }); });
+}
+
+void TfBackup::RestaurarJanela()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TfBackup::mnAbrirClick()
+{
+    RestaurarJanela();
+}
+
+void TfBackup::mnLogClick()
+{
+    RestaurarJanela();
+    if (!FHistorico->cdsYuxLogBkp()->isActive())
+        FHistorico->AbreLogBkp();
+    MostraPagina(tsYuxLogBkp);
+    AtualizaSalvarLog();
+    YUXDBGrid1->setFocus();
+}
+
+void TfBackup::mnFecharClick()
+{
+    // The message loop stops at once; no close question is asked.
+    QCoreApplication::exit(0);
 }
 
 void TfBackup::showEvent(QShowEvent *event)
@@ -1260,16 +1340,26 @@ void TfBackup::btnVoltarClick()
 
 void TfBackup::btnCancelarClick()
 {
-    if (IconeBandejaVisivel() && !JahNaBandeja)
+    // A schedule made while the program runs takes effect at once.
+    FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
+    switch (TAgendador::AcaoFechar(*bkpcon, JahNaBandeja, TIconeBandeja::BandejaDisponivel())) {
+    case TAgendador::TAcaoFechar::Ocultar:
         hide();
-    else
+        break;
+    case TAgendador::TAcaoFechar::Minimizar:
+        showMinimized();
+        break;
+    case TAgendador::TAcaoFechar::Fechar:
         close();
+        break;
+    }
 }
 
 void TfBackup::closeEvent(QCloseEvent *event)
 {
     if (!Ocupado()) {
         event->accept();
+        emit Fechada();
         return;
     }
     event->ignore();
@@ -1614,28 +1704,23 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
 
 void TfBackup::MostraAgenda()
 {
-    const TBackupConfig &c = *bkpcon;
-    const bool dias[] = {c.Domingo(), c.Segunda(), c.Terca(), c.Quarta(), c.Quinta(), c.Sexta(), c.Sabado(), c.TodoDia()};
+    const TVisaoAgenda v = TAgendador::VisaoAgenda(*bkpcon, JahNaBandeja);
     for (int i = 0; i < 8; ++i)
-        clbSemana->item(i)->setCheckState(dias[i] ? Qt::Checked : Qt::Unchecked);
+        clbSemana->item(i)->setCheckState(v.Semana[i] ? Qt::Checked : Qt::Unchecked);
     for (int i = 0; i < clbHorarios->count(); ++i) {
         QListWidgetItem *item = clbHorarios->item(i);
-        item->setCheckState(c.Horarios().contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(v.Horarios.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     }
-    rgInicializacao->SetItemIndex(int(c.Inicializacao()));
-    const bool aplicacao = c.Inicializacao() == bkpAplicacao;
-    rgAplicacao->SetItemIndex(aplicacao ? int(c.Aplicacao()) - 1 : -1);
-    rgAplicacao->setEnabled(aplicacao);
-    pnlPastaPadrao->setText(QStringLiteral("Pasta para Backup: ") + c.PastaPadrao());
-    if (aplicacao)
-        Timer1->start();
-    else
-        Timer1->stop();
+    rgInicializacao->SetItemIndex(v.Inicializacao);
+    rgAplicacao->SetItemIndex(v.Aplicacao);
+    rgAplicacao->setEnabled(v.AplicacaoHabilitada);
+    pnlPastaPadrao->setText(v.PastaPadrao);
+    FAgendador->Armar();
 }
 
 void TfBackup::Timer1Timer()
 {
-    // The unattended run is attached with the notification-area icon.
+    FAgendador->Timer1Timer();
 }
 
 void TfBackup::btnAgendarBackupClick()

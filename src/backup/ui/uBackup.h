@@ -23,14 +23,19 @@ class QTimer;
 class QToolButton;
 class QAbstractItemView;
 
+class TAgendador;
 class TBackupConfig;
 class TContextoJanela;
 class THistoricoBackup;
 class TOutrosArquivos;
 class TRadioGroup;
+class TIconeBandeja;
 class TYUXCheckBox;
 namespace zv {
 class SpinEdit;
+namespace os {
+class SingleInstance;
+}
 }
 
 // What a file or folder chooser is asked for; tests answer it instead of a modal dialog.
@@ -77,6 +82,9 @@ public:
     bool DeveMostrarIconeBandeja() const;
     // Whether the icon is shown now; the application shows the window at start only when not.
     bool IconeBandejaVisivel() const;
+    // The notification-area icon with its menu (`TrayIcon1`, `PopupMenu1`).
+    TIconeBandeja *IconeBandeja() const { return FIcone; }
+    TAgendador &Agendador() const { return *FAgendador; }
 
     // The handlers, public so that the scheduler and tests reach them as the buttons do.
     void btnAvancarClick();
@@ -101,8 +109,13 @@ public:
     void ArquivosSoltos(const QStringList &arquivos);
     // Shows the schedule on tsAgendar and arms or disarms Timer1.
     void MostraAgenda();
-    // The scheduler's tick (armed by MostraAgenda; the unattended run comes with the tray icon).
+    // The scheduler's tick (armed by MostraAgenda).
     void Timer1Timer();
+    // The icon's menu: "Abrir" (also a double click and a balloon click), "Log" and
+    // "Encerrar Backup Zorvanti".
+    void mnAbrirClick();
+    void mnLogClick();
+    void mnFecharClick();
 
     // Run log.
     void AdicionaLog(const QString &linha);
@@ -124,6 +137,13 @@ public:
     bool CancelarFTP = false;
 
     TCamposConexao Conexao() const;
+
+signals:
+    // The window accepted to close: the program ends (the application does not quit on its own
+    // when its last window goes, since it may live hidden in the notification area).
+    void Fechada();
+
+public:
 
     // Controls, by the names the other units and tests use.
     QWidget *fraTitulo;
@@ -207,13 +227,20 @@ private:
     static bool ExtensaoDeBackup(const QString &arquivo);
     QStringList Escolher(const TDialogoArquivo &dialogo);
 
+    void LigarBandeja();
+    void RestaurarJanela();
+
     QStringList FArgumentos;
     QString FPastaPrograma;
     friend class TContextoJanela;
+    std::unique_ptr<zv::os::SingleInstance> FInstancia;
     std::unique_ptr<TBackupConfig> bkpcon;
     std::unique_ptr<TContextoJanela> FContexto;
     THistoricoBackup *FHistorico;
     TOutrosArquivos *FOutros;
+    TIconeBandeja *FIcone = nullptr;
+    std::unique_ptr<TAgendador> FAgendador;
     bool FOcupado = false;
     QString FTituloBalao; // the notification-area icon's balloon title and hint
+    QString sSiglaSistema; // the product code of the balloons
 };
