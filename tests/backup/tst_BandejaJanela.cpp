@@ -1,0 +1,217 @@
+#include "backup/core/uAgendador.h"
+#include "backup/core/uHistoricoBackup.h"
+#include "backup/core/uTBackupConfig.h"
+#include "backup/ui/uBackup.h"
+#include "backup/ui/uIconeBandeja.h"
+#include "backup/ui/uRadioGroup.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/MessageBox.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QAbstractItemView>
+
+#include <memory>
+
+// The backup window joined to its scheduler, tray icon and single-instance guard, in process.
+class tst_BandejaJanela : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> programa;
+    QList<zv::MessageRequest> mensagens;
+    QStringList erros;
+
+    void escrever(const QString &nome, const QByteArray &conteudo)
+    {
+        QFile f(QDir(programa->path()).filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    // "Backup.ini" set to start as an application.
+    void agendaAplicacao(const QByteArray &dias = "TODODIA=1\n")
+    {
+        escrever(QStringLiteral("Backup.ini"),
+                 "[Agenda]\n" + dias + "HORARIOS=07:30\nINICIALIZACAO=2\nAPLICACAO=2\nPASTAPADRAO=/bkp/\n");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zv::setMessageHandler([this](const zv::MessageRequest &r) {
+            mensagens << r;
+            return zv::MessageResult::Ok;
+        });
+        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+    }
+
+    void init()
+    {
+        programa = std::make_unique<QTemporaryDir>(QStringLiteral(ZV_BUILD_DIR "/tst_BandejaJanela-XXXXXX"));
+        QVERIFY(programa->isValid());
+        // The product "YUX" is installed here.
+        escrever(QStringLiteral("yuxcon.ini"), "[YUX]\nCaminho=/dados/YUX.FDB\n");
+        mensagens.clear();
+        erros.clear();
+    }
+
+    void secondInstanceShowsNoIconKeepsItsTimerOffAndFecharClosesIt()
+    {
+        agendaAplicacao();
+        auto primeira = std::make_unique<TfBackup>(QStringList(), programa->path());
+        QVERIFY(!primeira->JahNaBandeja);
+        QVERIFY(primeira->DeveMostrarIconeBandeja());
+        QVERIFY(primeira->Timer1->isActive());
+        QCOMPARE(primeira->IconeBandeja()->Titulo(), QStringLiteral("YUX Backup - Zorvanti"));
+
+        TfBackup segunda({}, programa->path());
+        QVERIFY(segunda.JahNaBandeja);
+        QVERIFY(!segunda.DeveMostrarIconeBandeja());
+        QVERIFY(!segunda.IconeBandejaVisivel());
+        // It shows the schedule but leaves running it to the first instance.
+        QCOMPARE(segunda.clbSemana->item(7)->checkState(), Qt::Checked);
+        QCOMPARE(segunda.rgInicializacao->ItemIndex(), 2);
+        QVERIFY(!segunda.Timer1->isActive());
+        segunda.MostraAgenda();
+        QVERIFY(!segunda.Timer1->isActive());
+
+        segunda.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&segunda));
+        QSignalSpy fechada(&segunda, &TfBackup::Fechada);
+        segunda.btnCancelar->click();
+        QVERIFY(!segunda.isVisible());
+        QCOMPARE(fechada.count(), 1);
+        QVERIFY(!segunda.IconeBandejaVisivel());
+
+        // Once the first instance has gone, the next window of the folder is the first again.
+        primeira.reset();
+        TfBackup terceira({}, programa->path());
+        QVERIFY(!terceira.JahNaBandeja);
+        QVERIFY(terceira.Timer1->isActive());
+        QVERIFY(mensagens.isEmpty());
+        QVERIFY(erros.isEmpty());
+    }
+
+    void fecharHidesOrCloses_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("agendadoDepois"); // the schedule editor switched it on meanwhile
+        QTest::addColumn<bool>("fica");
+        QTest::newRow("application start") << QByteArray("[Agenda]\nTODODIA=1\nINICIALIZACAO=2\n") << false << true;
+        QTest::newRow("no automatic backup") << QByteArray() << false << false;
+        QTest::newRow("as a service") << QByteArray("[Agenda]\nTODODIA=1\nINICIALIZACAO=1\n") << false << false;
+        QTest::newRow("schedule made while running") << QByteArray() << true << true;
+    }
+    void fecharHidesOrCloses()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, agendadoDepois);
+        QFETCH(bool, fica);
+        if (!ini.isEmpty())
+            escrever(QStringLiteral("Backup.ini"), ini);
+        TfBackup w({}, programa->path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (agendadoDepois)
+            w.Configuracao().SetInicializacao(bkpAplicacao);
+        QSignalSpy fechada(&w, &TfBackup::Fechada);
+
+        w.btnCancelar->click();
+
+        QCOMPARE(fechada.count(), fica ? 0 : 1);
+        if (!fica) {
+            QVERIFY(!w.isVisible());
+            QVERIFY(!w.IconeBandejaVisivel());
+        } else if (TIconeBandeja::BandejaDisponivel()) {
+            // Into the notification area.
+            QVERIFY(!w.isVisible());
+            QVERIFY(w.IconeBandejaVisivel());
+        } else {
+            // No notification area: the window stays reachable, minimised.
+            QVERIFY(w.isVisible());
+            QVERIFY(w.isMinimized());
+            QVERIFY(!w.IconeBandejaVisivel());
+        }
+        QVERIFY(mensagens.isEmpty());
+    }
+
+    void iconMenuOpensTheWindowAndTheHistory()
+    {
+        agendaAplicacao();
+        {
+            // One earlier automatic backup in the history.
+            THistoricoBackup historico(programa->path());
+            historico.AbreLogBkp();
+            historico.IniciarRegistro(QDateTime(QDate(2026, 12, 12), QTime(7, 30, 2)));
+            historico.DefinirArquivo(QStringLiteral("/bkp/BKP20261212_0730.zip"));
+            historico.ConcluirRegistro(QDateTime(QDate(2026, 12, 12), QTime(7, 31)));
+            historico.Fechar();
+        }
+        TfBackup w({}, programa->path());
+        TIconeBandeja *icone = w.IconeBandeja();
+        QVERIFY(!w.isVisible());
+
+        icone->mnAbrir->trigger();
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isMinimized());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // Minimised (as without a notification area), a double click brings it back.
+        w.showMinimized();
+        icone->TrayIcon1DblClick();
+        QVERIFY(!w.isMinimized());
+
+        w.hide();
+        icone->mnLog->trigger();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.PaginaAtual(), w.tsYuxLogBkp);
+        QVERIFY(w.Historico().cdsYuxLogBkp()->isActive());
+        QCOMPARE(w.YUXDBGrid1->model()->rowCount(), 1);
+        QCOMPARE(w.focusWidget(), w.YUXDBGrid1);
+        QVERIFY(!w.btnSalvar->isVisible());
+        QVERIFY(mensagens.isEmpty());
+        QVERIFY(erros.isEmpty());
+    }
+
+    void encerrarEndsTheProgramAtOnceWithoutAsking()
+    {
+        agendaAplicacao();
+        TfBackup w({}, programa->path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QEventLoop laco;
+        QTimer::singleShot(0, &w, [&w] { w.IconeBandeja()->mnFechar->trigger(); });
+        QTimer::singleShot(10000, &laco, [&laco] { laco.exit(9); });
+        QCOMPARE(laco.exec(), 0);
+        QVERIFY(mensagens.isEmpty());
+    }
+
+    void windowTimerTicksTheScheduler()
+    {
+        // Scheduled only on a day that is not today: every tick says so in the balloon.
+        const int hoje = QDate::currentDate().dayOfWeek(); // Monday 1 .. Sunday 7
+        const QByteArray outroDia = hoje == 3 ? "QUINTA=1\n" : "QUARTA=1\n";
+        agendaAplicacao(outroDia);
+        TfBackup w({}, programa->path());
+        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(w.Timer1->interval(), 30000);
+        w.Timer1->setInterval(5);
+        QTRY_COMPARE(w.IconeBandeja()->TextoBalao(), QStringLiteral("Zorvanti Backup\rHoje não"));
+        QCOMPARE(w.IconeBandeja()->Dica(), QStringLiteral("Zorvanti Backup\rHoje não"));
+        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(w.Agendador().Tag(), 0);
+        QVERIFY(erros.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_BandejaJanela)
+#include "tst_BandejaJanela.moc"
