@@ -59,8 +59,11 @@ fb_launch() {
   local p
   p=$(dirname "$fb")
   while [ "$p" != "/" ]; do chmod o+x "$p" 2>/dev/null || true; p=$(dirname "$p"); done
-  su -s /bin/sh firebird -c "FIREBIRD='$fb' FIREBIRD_LOCK='$fb/lock' FIREBIRD_TMP='$fb/tmp' exec /usr/sbin/firebird" \
-    >"$fb/server.out" 2>&1 &
+  # setpriv changes user without a parent process in between, so the recorded pid is the
+  # server's own and stopping it stops the server.
+  setpriv --reuid=firebird --regid=firebird --init-groups \
+    env FIREBIRD="$fb" FIREBIRD_LOCK="$fb/lock" FIREBIRD_TMP="$fb/tmp" /usr/sbin/firebird \
+    >"$fb/server.out" 2>&1 </dev/null &
   echo $! >>"$pidfile"
   if ! fb_wait_port "$port" 20; then
     echo "firebird did not start; see $fb/server.out and $fb/firebird.log" >&2
