@@ -233,21 +233,14 @@ private slots:
         const QString path = fb.makeFolder(QStringLiteral("text")) + QStringLiteral("/text.fdb");
         const QString text = QStringLiteral("Ação Çé € ‘x’");
         std::optional<Attachment> a;
-        try {
-            {
-                ConnectionParams p = params(fb, path, dbCharset);
-                p.charset.clear(); // the database's charset here; the connection's below
-                Attachment c = Attachment::create(client(fb), p);
-                c.executeAndCommit(QStringLiteral("alter database set default character set %1").arg(dbCharset));
-            }
-            a.emplace(Attachment::connect(client(fb), params(fb, path, connCharset)));
-            a->executeAndCommit(QStringLiteral("create table t (v varchar(40), c char(20), tb blob sub_type text)"));
-        } catch (const Error &e) {
-            // Some private test servers cannot load the 8-bit charsets; the codec is tested below.
-            if (e.message().contains(QLatin1String("is not defined")) || e.message().contains(QLatin1String("is not installed")))
-                QSKIP(qPrintable(QStringLiteral("test server without charset %1: %2").arg(dbCharset, e.message())));
-            throw;
+        {
+            ConnectionParams p = params(fb, path, dbCharset);
+            p.charset.clear(); // the database's charset here; the connection's below
+            Attachment c = Attachment::create(client(fb), p);
+            c.executeAndCommit(QStringLiteral("alter database set default character set %1").arg(dbCharset));
         }
+        a.emplace(Attachment::connect(client(fb), params(fb, path, connCharset)));
+        a->executeAndCommit(QStringLiteral("create table t (v varchar(40), c char(20), tb blob sub_type text)"));
         {
             Transaction tx = a->startTransaction();
             Statement ins = a->prepare(tx, QStringLiteral("insert into t values (?, ?, ?)"));
