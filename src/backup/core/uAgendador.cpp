@@ -26,19 +26,6 @@ const QString kMENSAGEM = QStringLiteral("MENSAGEM");
 // What packing records for a run that went well; a later failure of the same run replaces it.
 const QString kConcluido = QStringLiteral("Concluído");
 
-QString mensagemDe(const std::exception_ptr &p)
-{
-    try {
-        std::rethrow_exception(p);
-    } catch (const zv::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
-}
-
 } // namespace
 
 TAgendador::TAgendador(TBackupConfig &config, THistoricoBackup &historico, TJanelaAgendador &janela,
@@ -188,7 +175,7 @@ void TAgendador::Timer1Timer()
     }
     // The run is closed and the timer re-armed by now.
     if (falha)
-        FJanela.MostrarErro(mensagemDe(falha));
+        FJanela.MostrarErro(zv::errorMessage(falha));
 }
 
 void TAgendador::Executar(const QDateTime &agora)
@@ -263,7 +250,7 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
     } catch (...) {
         falha = std::current_exception();
         if (registro)
-            RegistrarFalha(mensagemDe(falha));
+            RegistrarFalha(zv::errorMessage(falha));
     }
 
     // Whatever happened above: close the record, reset the icon, report.

@@ -18,4 +18,7 @@ private:
     QByteArray m_utf8;
 };
 
+// The user text of any exception: an Error's message, a standard exception's what().
+QString errorMessage(const std::exception_ptr &error);
+
 } // namespace zv

@@ -16,19 +16,6 @@ std::function<void(const QString &)> &handlerSlot()
     return h;
 }
 
-QString messageOf(std::exception_ptr p)
-{
-    try {
-        std::rethrow_exception(p);
-    } catch (const Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
-}
-
 } // namespace
 
 void showErrorBox(QWidget *parent, const QString &text)
@@ -50,7 +37,7 @@ void guarded(QWidget *parent, const std::function<void()> &f)
     try {
         f();
     } catch (...) {
-        showErrorBox(parent, messageOf(std::current_exception()));
+        showErrorBox(parent, errorMessage(std::current_exception()));
     }
 }
 
@@ -59,7 +46,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showErrorBox(activeWindow(), messageOf(std::current_exception()));
+        showErrorBox(activeWindow(), errorMessage(std::current_exception()));
         return false;
     }
 }
