@@ -52,4 +52,4 @@ bool serversRequired();
             QFAIL("test server missing although the harness ran");                              \
         QSKIP("no test server; run through scripts/test.sh");                                   \
     }                                                                                           \
-    const auto &var = *var##_opt
+    [[maybe_unused]] const auto &var = *var##_opt
