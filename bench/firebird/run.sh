@@ -16,19 +16,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target zv_bench_backup -j2 >/dev/null
 
 bash "$root/tests/harness/servers.sh" start "$work/servers" >/dev/null
-# The server runs under su and outlives it; note its own id now and end it ourselves.
-fbpids=()
-if [ -f "$work/servers/pids" ]; then
-  while read -r p; do
-    [ -n "$p" ] && fbpids+=($(ps -o pid= --ppid "$p" 2>/dev/null || true))
-  done <"$work/servers/pids"
-fi
-stop_servers() {
-  bash "$root/tests/harness/servers.sh" stop "$work/servers"
-  for p in "${fbpids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-  sleep 1
-  for p in "${fbpids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-}
+stop_servers() { bash "$root/tests/harness/servers.sh" stop "$work/servers"; }
 trap stop_servers EXIT
 # shellcheck disable=SC1091
 source "$work/servers/env"
