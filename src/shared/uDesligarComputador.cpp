@@ -54,8 +54,8 @@ TfDesligarComputador::TfDesligarComputador(QWidget *owner) : QDialog(owner, Qt::
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { zv::guarded(this, [this] { Timer1Timer(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { BitBtn1Click(); }); });
+    zv::connectGuarded(Timer1, &QTimer::timeout, this, &TfDesligarComputador::Timer1Timer);
+    zv::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TfDesligarComputador::BitBtn1Click);
 }
 
 void TfDesligarComputador::setMinutos(int minutos)

@@ -519,7 +519,7 @@ void TfBackup::criarControles()
 
     Timer1 = nomear(new QTimer(this), "Timer1");
     Timer1->setInterval(30000);
-    connect(Timer1, &QTimer::timeout, this, [this] { zv::guarded(this, [this] { Timer1Timer(); }); });
+    zv::connectGuarded(Timer1, &QTimer::timeout, this, &TfBackup::Timer1Timer);
 }
 
 QWidget *TfBackup::criarOpcoes()
@@ -605,11 +605,9 @@ QWidget *TfBackup::criarPastas()
     l->addWidget(Label12);
     l->addStretch();
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { zv::guarded(this, [this] { SpeedButton1Click(); }); });
-    connect(btnRestaurarPastaPadrao, &QPushButton::clicked, this,
-            [this] { zv::guarded(this, [this] { btnRestaurarPastaPadraoClick(); }); });
-    connect(btnSalvarPastaPadrao, &QPushButton::clicked, this,
-            [this] { zv::guarded(this, [this] { btnSalvarPastaPadraoClick(); }); });
+    zv::connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TfBackup::SpeedButton1Click);
+    zv::connectGuarded(btnRestaurarPastaPadrao, &QPushButton::clicked, this, &TfBackup::btnRestaurarPastaPadraoClick);
+    zv::connectGuarded(btnSalvarPastaPadrao, &QPushButton::clicked, this, &TfBackup::btnSalvarPastaPadraoClick);
     return pagina;
 }
 
@@ -704,10 +702,10 @@ QWidget *TfBackup::criarBackup()
     for (QWidget *w : std::initializer_list<QWidget *>{lbEsperar, edtEsperar, lbMinutos})
         w->setEnabled(false);
 
-    connect(ckDesligar, &QCheckBox::clicked, this, [this] { zv::guarded(this, [this] { ckDesligarClick(); }); });
-    connect(ckLog, &QCheckBox::clicked, this, [this] { zv::guarded(this, [this] { ckDesligarClick(); }); });
-    connect(ckFTP, &QCheckBox::clicked, this, [this] { zv::guarded(this, [this] { ckFTPClick(); }); });
-    connect(btnNovoBanco, &QToolButton::clicked, this, [this] { zv::guarded(this, [this] { btnNovoBancoClick(); }); });
+    zv::connectGuarded(ckDesligar, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
+    zv::connectGuarded(ckLog, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
+    zv::connectGuarded(ckFTP, &QCheckBox::clicked, this, &TfBackup::ckFTPClick);
+    zv::connectGuarded(btnNovoBanco, &QToolButton::clicked, this, &TfBackup::btnNovoBancoClick);
     return pagina;
 }
 
@@ -820,8 +818,7 @@ QWidget *TfBackup::criarAgendar()
     lr->addWidget(btnAgendarBackup);
     l->addWidget(rodape);
 
-    connect(btnAgendarBackup, &QPushButton::clicked, this,
-            [this] { zv::guarded(this, [this] { btnAgendarBackupClick(); }); });
+    zv::connectGuarded(btnAgendarBackup, &QPushButton::clicked, this, &TfBackup::btnAgendarBackupClick);
     return pagina;
 }
 
@@ -842,9 +839,8 @@ QWidget *TfBackup::criarYuxLogBkp()
     botoes->addStretch();
     botoes->addWidget(btnLimparLog);
     l->addLayout(botoes);
-    connect(btnExcluirItemLog, &QPushButton::clicked, this,
-            [this] { zv::guarded(this, [this] { btnExcluirItemLogClick(); }); });
-    connect(btnLimparLog, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnLimparLogClick(); }); });
+    zv::connectGuarded(btnExcluirItemLog, &QPushButton::clicked, this, &TfBackup::btnExcluirItemLogClick);
+    zv::connectGuarded(btnLimparLog, &QPushButton::clicked, this, &TfBackup::btnLimparLogClick);
     return pagina;
 }
 
@@ -877,8 +873,8 @@ QWidget *TfBackup::criarArquivos()
     botoes->addStretch();
     botoes->addWidget(lbTotalArquivos);
     l->addLayout(botoes);
-    connect(btnAdArq, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAdArqClick(); }); });
-    connect(btnRemArq, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnRemArqClick(); }); });
+    zv::connectGuarded(btnAdArq, &QPushButton::clicked, this, &TfBackup::btnAdArqClick);
+    zv::connectGuarded(btnRemArq, &QPushButton::clicked, this, &TfBackup::btnRemArqClick);
     return pagina;
 }
 
@@ -906,10 +902,10 @@ QWidget *TfBackup::criarFTP()
     l->addLayout(barra);
     lbxFTP = nomear(new QListWidget(pagina), "lbxFTP");
     l->addWidget(lbxFTP, 1);
-    connect(btnAddFTP, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAddFTPClick(); }); });
-    connect(btnRemoverFTP, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnRemoverFTPClick(); }); });
-    connect(btnLimparFTP, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnLimparFTPClick(); }); });
-    connect(lbxFTP, &QListWidget::itemClicked, this, [this] { zv::guarded(this, [this] { lbxFTPClick(); }); });
+    zv::connectGuarded(btnAddFTP, &QPushButton::clicked, this, &TfBackup::btnAddFTPClick);
+    zv::connectGuarded(btnRemoverFTP, &QPushButton::clicked, this, &TfBackup::btnRemoverFTPClick);
+    zv::connectGuarded(btnLimparFTP, &QPushButton::clicked, this, &TfBackup::btnLimparFTPClick);
+    zv::connectGuarded(lbxFTP, &QListWidget::itemClicked, this, &TfBackup::lbxFTPClick);
     return pagina;
 }
 
@@ -948,11 +944,11 @@ QWidget *TfBackup::criarBarraInferior()
     l->addWidget(btnCancelar);
     l->addWidget(btnCancelarFTP);
 
-    connect(btnSobre, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnSobreClick(); }); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnSalvarClick(); }); });
-    connect(btnVoltar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnVoltarClick(); }); });
-    connect(btnAvancar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnAvancarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { zv::guarded(this, [this] { btnCancelarClick(); }); });
+    zv::connectGuarded(btnSobre, &QPushButton::clicked, this, &TfBackup::btnSobreClick);
+    zv::connectGuarded(btnSalvar, &QPushButton::clicked, this, &TfBackup::btnSalvarClick);
+    zv::connectGuarded(btnVoltar, &QPushButton::clicked, this, &TfBackup::btnVoltarClick);
+    zv::connectGuarded(btnAvancar, &QPushButton::clicked, this, &TfBackup::btnAvancarClick);
+    zv::connectGuarded(btnCancelar, &QPushButton::clicked, this, &TfBackup::btnCancelarClick);
     connect(btnCancelarFTP, &QPushButton::clicked, this, [this] {
         CancelarFTP = true;
         FContexto->ftp.btnCancelarFTPClick();
@@ -1028,9 +1024,9 @@ void TfBackup::LigarBandeja()
     FAgendador->DefinirJahNaBandeja(JahNaBandeja);
     FIcone->DefinirTitulo(FTituloBalao);
     FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
-    connect(FIcone, &TIconeBandeja::Abrir, this, [this] { zv::guarded(this, [this] { mnAbrirClick(); }); });
-    connect(FIcone, &TIconeBandeja::Log, this, [this] { zv::guarded(this, [this] { mnLogClick(); }); });
-    connect(FIcone, &TIconeBandeja::Encerrar, this, [this] { zv::guarded(this, [this] { mnFecharClick(); }); });
+    zv::connectGuarded(FIcone, &TIconeBandeja::Abrir, this, &TfBackup::mnAbrirClick);
+    zv::connectGuarded(FIcone, &TIconeBandeja::Log, this, &TfBackup::mnLogClick);
+    zv::connectGuarded(FIcone, &TIconeBandeja::Encerrar, this, &TfBackup::mnFecharClick);
 }
 
 void TfBackup::RestaurarJanela()

@@ -19,6 +19,13 @@ void setErrorBoxHandler(std::function<void(const QString &)> handler);
 // override that can fail goes through here, so Qt's event loop never sees an exception.
 void guarded(QWidget *parent, const std::function<void()> &f);
 
+// Connects a signal to a handler of the window that runs through the guard.
+template <typename Sender, typename Signal, typename Window>
+void connectGuarded(Sender *sender, Signal signal, Window *window, void (Window::*handler)())
+{
+    QObject::connect(sender, signal, window, [window, handler] { guarded(window, [&] { (window->*handler)(); }); });
+}
+
 // Safety net for handlers that forgot the guard.
 class GuardedApplication : public QApplication {
 public:
