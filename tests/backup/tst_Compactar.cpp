@@ -1,6 +1,8 @@
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContextoZipFTP.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,20 +57,8 @@ public:
     bool DriveDisponivel(QChar) override { return driveA; }
 };
 
-QString escrever(const QString &caminho, const QByteArray &dados)
-{
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size())
-        qFatal("cannot write %s", qPrintable(caminho));
-    return caminho;
-}
-
-QByteArray ler(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const auto escrever = zvtest::writeFile;
+const auto ler = zvtest::readFile;
 
 QStringList nomesNoZip(const QString &zip)
 {

@@ -2,6 +2,8 @@
 
 #include "support/TestServers.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,19 +30,8 @@ Settings settingsFor(const zvtest::FtpServer &s)
     return out;
 }
 
-QString writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using zvtest::readFile;
+using zvtest::writeFile;
 
 QByteArray randomBytes(qint64 n)
 {
