@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   firebird3.0-server firebird3.0-utils firebird-dev
   libzip-dev libcurl4-openssl-dev libsimpleini-dev libxlsxwriter-dev libzint-dev
-  python3 python3-pyftpdlib python3-aiosmtpd
+  python3 python3-pyftpdlib python3-aiosmtpd proftpd-core libwrap0 openssl
   zip unzip procps util-linux curl bc
 )
 
@@ -28,4 +28,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections || true
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# vsftpd conflicts with proftpd-core as a package (both provide the FTP service), so the tests'
+# copy is unpacked into a folder of its own; the harness starts it by hand.
+VSFTPD_DIR=/usr/local/lib/zv-vsftpd
+if ! command -v vsftpd >/dev/null 2>&1 && [ ! -x "$VSFTPD_DIR/usr/sbin/vsftpd" ]; then
+  tmp=$(mktemp -d)
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  (cd "$tmp" && $SUDO env DEBIAN_FRONTEND=noninteractive apt-get download -qq vsftpd </dev/null 2>&1 | grep -v unsandboxed || true)
+  $SUDO mkdir -p "$VSFTPD_DIR"
+  $SUDO dpkg-deb -x "$tmp"/vsftpd_*.deb "$VSFTPD_DIR"
+  rm -rf "$tmp"
 fi

@@ -3,7 +3,9 @@
 #   servers.sh start DIR   starts them and writes DIR/env (shell assignments to source)
 #   servers.sh stop DIR    stops whatever DIR/pids lists
 # Firebird: a private server with its own folder, security database and a password made for
-# the run. FTP: pyftpdlib serving DIR/ftp. SMTP: an aiosmtpd sink writing into DIR/smtp.
+# the run. FTP: pyftpdlib serving DIR/ftp, and the production daemons vsftpd and ProFTPD, each
+# with an account locked into its folder and one that is not. SMTP: an aiosmtpd sink writing
+# into DIR/smtp.
 set -euo pipefail
 
 cmd=${1:?start|stop}
@@ -61,6 +63,125 @@ start_ftp() {
   } >>"$dir/env"
 }
 
+# The account the vsftpd instances log in with: vsftpd checks passwords only through PAM, so it
+# is a local account (no shell, no home); PAM's default stack checks it.
+FTP_ACCOUNT=zvftp
+FTP_ACCOUNT_PASSWORD=zvtest-ftp
+
+vsftpd_bin() {
+  command -v vsftpd 2>/dev/null || echo /usr/local/lib/zv-vsftpd/usr/sbin/vsftpd
+}
+
+# start_vsftpd NAME CHROOT(YES|NO): one standalone instance serving DIR/NAME/home.
+start_vsftpd() {
+  local name=$1 chroot=$2 base="$dir/$1" port var
+  var=$(echo "$name" | tr 'a-z' 'A-Z')
+  rm -rf "$base"; mkdir -p "$base/home" "$base/empty"
+  id -u "$FTP_ACCOUNT" >/dev/null 2>&1 ||
+    useradd --system --no-create-home --home-dir / --shell /usr/sbin/nologin "$FTP_ACCOUNT" ||
+    id -u "$FTP_ACCOUNT" >/dev/null
+  echo "$FTP_ACCOUNT:$FTP_ACCOUNT_PASSWORD" | chpasswd
+  chown "$FTP_ACCOUNT" "$base/home"
+  port=$(free_port)
+  cat >"$base/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=NO
+local_enable=YES
+write_enable=YES
+local_umask=077
+local_root=$base/home
+chroot_local_user=$chroot
+allow_writeable_chroot=YES
+secure_chroot_dir=$base/empty
+pam_service_name=zv-test-vsftpd
+userlist_enable=NO
+tcp_wrappers=NO
+seccomp_sandbox=NO
+isolate=NO
+isolate_network=NO
+port_enable=YES
+connect_from_port_20=NO
+pasv_enable=YES
+pasv_address=127.0.0.1
+xferlog_enable=YES
+log_ftp_protocol=YES
+vsftpd_log_file=$base/vsftpd.log
+CONF
+  "$(vsftpd_bin)" "$base/vsftpd.conf" >"$base/out" 2>&1 &
+  echo $! >>"$dir/pids"
+  wait_port "$port" 20 || { echo "vsftpd ($name) did not start; see $base/out" >&2; return 1; }
+  {
+    echo "export ZV_${var}_HOST=127.0.0.1"
+    echo "export ZV_${var}_PORT=$port"
+    echo "export ZV_${var}_USER=$FTP_ACCOUNT"
+    echo "export ZV_${var}_PASSWORD=$FTP_ACCOUNT_PASSWORD"
+    echo "export ZV_${var}_ROOT=$base/home"
+  } >>"$dir/env"
+}
+
+# One standalone ProFTPD with two accounts of its own (no local accounts): "zvpreso" is locked
+# into its folder, "zvlivre" is not. Sessions run as nobody.
+start_proftpd() {
+  local base="$dir/proftpd" port pw hash uid gid
+  rm -rf "$base"; mkdir -p "$base/preso" "$base/livre"
+  uid=$(id -u nobody); gid=$(id -g nobody)
+  chown "$uid:$gid" "$base/preso" "$base/livre"
+  pw="P$(head -c 9 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+  hash=$(openssl passwd -6 "$pw")
+  {
+    echo "zvpreso:$hash:$uid:$gid::$base/preso:/bin/false"
+    echo "zvlivre:$hash:$uid:$gid::$base/livre:/bin/false"
+  } >"$base/passwd"
+  # A group of its own, so that only its member is locked in.
+  echo "zvpresos:x:64999:zvpreso" >"$base/group"
+  chmod 600 "$base/passwd" "$base/group"
+  port=$(free_port)
+  cat >"$base/proftpd.conf" <<CONF
+ServerName "zv-test"
+ServerType standalone
+DefaultServer on
+Port $port
+DefaultAddress 127.0.0.1
+SocketBindTight on
+UseIPv6 off
+User nobody
+Group nogroup
+Umask 077
+MaxInstances 50
+PidFile $base/proftpd.pid
+ScoreboardFile $base/proftpd.scoreboard
+DelayTable none
+WtmpLog off
+UseReverseDNS off
+SystemLog $base/proftpd.log
+TransferLog $base/xfer.log
+AuthPAM off
+AuthOrder mod_auth_file.c
+AuthUserFile $base/passwd
+AuthGroupFile $base/group
+RequireValidShell off
+DefaultRoot ~ zvpresos
+AllowOverwrite on
+CONF
+  proftpd --nodaemon -c "$base/proftpd.conf" >"$base/out" 2>&1 &
+  echo $! >>"$dir/pids"
+  wait_port "$port" 20 || { echo "proftpd did not start; see $base/out" >&2; return 1; }
+  local who
+  for who in preso livre; do
+    {
+      echo "export ZV_PROFTPD_${who^^}_HOST=127.0.0.1"
+      echo "export ZV_PROFTPD_${who^^}_PORT=$port"
+      echo "export ZV_PROFTPD_${who^^}_USER=zv$who"
+      echo "export ZV_PROFTPD_${who^^}_PASSWORD=$pw"
+      echo "export ZV_PROFTPD_${who^^}_ROOT=$base/$who"
+    } >>"$dir/env"
+  done
+}
+
 start_smtp() {
   local port spool="$dir/smtp"
   rm -rf "$spool"; mkdir -p "$spool"
@@ -81,7 +202,12 @@ case "$cmd" in
     stop
     : >"$dir/env"
     start_firebird
+    # Accounts of the FTP daemons reach their folders through this one.
+    chmod 711 "$dir"
     start_ftp
+    start_vsftpd vsftpd_preso YES
+    start_vsftpd vsftpd_livre NO
+    start_proftpd
     start_smtp
     echo "export ZV_TEST_SERVERS=1" >>"$dir/env"
     ;;

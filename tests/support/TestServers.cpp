@@ -1,6 +1,7 @@
 #include "support/TestServers.h"
 
 #include <QDir>
+#include <QTest>
 #include <QUuid>
 
 #include <grp.h>
@@ -47,17 +48,39 @@ QString FirebirdServer::makeFolder(const QString &name) const
     return path;
 }
 
-std::optional<FtpServer> ftpServer()
+QStringList ftpServerNames()
 {
+    return {QStringLiteral("pyftpdlib"), QStringLiteral("vsftpd-preso"), QStringLiteral("vsftpd-livre"),
+            QStringLiteral("proftpd-preso"), QStringLiteral("proftpd-livre")};
+}
+
+std::optional<FtpServer> ftpServer(const QString &name)
+{
+    if (!ftpServerNames().contains(name))
+        return std::nullopt;
+    // ZV_FTP_* for the test server, ZV_VSFTPD_PRESO_* and so on for the others.
+    const QByteArray prefix = name == QLatin1String("pyftpdlib")
+                                  ? QByteArray("ZV_FTP_")
+                                  : "ZV_" + name.toUpper().replace(u'-', u'_').toLatin1() + '_';
+    auto var = [&](const char *key) { return env(QByteArray(prefix + key).constData()); };
     FtpServer s;
-    s.host = env("ZV_FTP_HOST");
-    s.port = env("ZV_FTP_PORT").toInt();
-    s.user = env("ZV_FTP_USER");
-    s.password = env("ZV_FTP_PASSWORD");
-    s.root = env("ZV_FTP_ROOT");
+    s.name = name;
+    s.host = var("HOST");
+    s.port = var("PORT").toInt();
+    s.user = var("USER");
+    s.password = var("PASSWORD");
+    s.root = var("ROOT");
+    s.lockedIn = !name.endsWith(QLatin1String("-livre"));
     if (s.host.isEmpty() || s.port == 0)
         return std::nullopt;
     return s;
+}
+
+void addFtpServerRows()
+{
+    QTest::addColumn<QString>("servidor");
+    for (const QString &name : ftpServerNames())
+        QTest::newRow(name.toUtf8().constData()) << name;
 }
 
 std::optional<SmtpServer> smtpServer()

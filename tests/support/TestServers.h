@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,11 +22,14 @@ struct FirebirdServer {
 };
 
 struct FtpServer {
+    QString name; // as in ftpServerNames()
     QString host;
     int port = 0;
     QString user;
     QString password;
-    QString root; // the folder it serves
+    QString root; // the login folder, on this machine
+    // False when the account sees the server's whole tree and logs in below its root.
+    bool lockedIn = true;
 };
 
 struct SmtpServer {
@@ -35,7 +39,13 @@ struct SmtpServer {
 };
 
 std::optional<FirebirdServer> firebirdServer();
-std::optional<FtpServer> ftpServer();
+// The FTP servers the harness starts: the test server ("pyftpdlib"), and vsftpd and ProFTPD
+// each with an account locked into its folder ("-preso") and one that is not ("-livre").
+QStringList ftpServerNames();
+// One of them; the test server when no name is given.
+std::optional<FtpServer> ftpServer(const QString &name = QStringLiteral("pyftpdlib"));
+// Adds a string column "servidor" and one row per FTP server.
+void addFtpServerRows();
 std::optional<SmtpServer> smtpServer();
 
 // True when the suite runs with the harness (scripts/test.sh): a missing server is then a failure,
@@ -45,8 +55,8 @@ bool serversRequired();
 } // namespace zvtest
 
 // Inside a test function: binds `var` to the server or skips/fails the test.
-#define ZV_REQUIRE_SERVER(var, getter)                                                          \
-    const auto var##_opt = zvtest::getter();                                                    \
+#define ZV_REQUIRE_SERVER(var, getter, ...)                                                     \
+    const auto var##_opt = zvtest::getter(__VA_ARGS__);                                         \
     if (!var##_opt) {                                                                           \
         if (zvtest::serversRequired())                                                          \
             QFAIL("test server missing although the harness ran");                              \

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -53,11 +54,32 @@ void globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Names travel inside FTP commands: a line break would start a command of its own.
+// Texts travel inside FTP commands: a line break would start a command of its own, and no
+// other control character belongs in a name, a user or a password either.
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+QString printable(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return text;
+}
+
 void checkPath(const QString &path)
 {
-    if (path.isEmpty() || path.contains(u'\r') || path.contains(u'\n') || path.contains(QChar(0)))
-        throw Error(ErrorKind::Local, QStringLiteral("Invalid name: \"%1\"").arg(path));
+    if (path.isEmpty() || hasControlCharacter(path))
+        throw Error(ErrorKind::Local, QStringLiteral("Invalid name: \"%1\"").arg(printable(path)));
+}
+
+// The partial upload's name beside the final one: hidden, and unique so that two senders of
+// the same file do not write into each other's partial file.
+QString partialName(const QString &remoteName)
+{
+    return u'.' + remoteName + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
 }
 
 } // namespace
@@ -74,6 +96,8 @@ struct Session::Private {
     Reply last;
     const TransferHandlers *handlers = nullptr;
     std::exception_ptr handlerError;
+    std::FILE *source = nullptr;
+    qint64 sourceSize = 0;
     bool aborted = false;
     bool busy = false;
     int connections = 0;
@@ -116,16 +140,28 @@ struct Session::Private {
         return 0;
     }
 
-    static int progress(void *userp, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+    // An abort ends the data at the next read: the library then closes the data connection and
+    // keeps the control connection, which an abort through the progress callback would drop
+    // without a word to the server.
+    static size_t read(char *buffer, size_t size, size_t count, void *userp)
     {
         auto *p = static_cast<Private *>(userp);
-        if (!p->handlers || !p->handlers->progress)
+        if (p->aborted || p->handlerError)
+            return 0;
+        const size_t n = std::fread(buffer, size, count, p->source);
+        if (n == 0 && std::ferror(p->source))
+            return CURL_READFUNC_ABORT;
+        return n;
+    }
+
+    static int progress(void *userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+    {
+        auto *p = static_cast<Private *>(userp);
+        if (p->aborted || !p->handlers || !p->handlers->progress)
             return 0;
         try {
-            if (!p->handlers->progress(qint64(ulnow), qint64(ultotal))) {
+            if (!p->handlers->progress(qint64(ulnow), p->sourceSize))
                 p->aborted = true;
-                return 1;
-            }
         } catch (...) {
             // Exceptions must not cross the C library: keep it and rethrow after the call.
             p->handlerError = std::current_exception();
@@ -170,13 +206,15 @@ struct Session::Private {
             connections += int(opened);
         if (handlerError)
             std::rethrow_exception(handlerError);
-        if (rc == CURLE_OK || (rc == CURLE_ABORTED_BY_CALLBACK && aborted))
+        if (rc == CURLE_OK)
             return;
-        QString text = QString::fromUtf8(errorBuffer);
-        if (text.isEmpty())
-            text = QString::fromUtf8(curl_easy_strerror(rc));
         const QString reply = replies.isEmpty() ? QString() : replies.last().text;
         const int code = replies.isEmpty() ? 0 : replies.last().code;
+        // The library's error buffer holds its first complaint of the request, which can be a
+        // harmless one it recovered from; the failing operation's own code says what happened.
+        QString text = QString::fromUtf8(curl_easy_strerror(rc)) + QStringLiteral(" (%1:%2)").arg(settings.host).arg(settings.port);
+        if (code >= 400)
+            text += QStringLiteral(": ") + reply;
         switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:
@@ -206,15 +244,17 @@ struct Session::Private {
         return p;
     }
 
-    // Sends one command on the control connection; the reply decides.
-    void command(const QByteArray &cmd)
+    // Sends commands on the control connection, in order; the first refusal throws with its
+    // reply (the rest are still sent and then refused by the server as out of sequence).
+    void command(const QList<QByteArray> &cmds)
     {
         setCommon();
         curl_easy_setopt(curl, CURLOPT_URL, baseUrl.constData());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        // "*": a refusal must not close the connection; the reply is judged below.
-        const QByteArray quoted = "*" + cmd;
-        curl_slist *list = curl_slist_append(nullptr, quoted.constData());
+        // "*": a refusal must not close the connection; the replies are judged below.
+        curl_slist *list = nullptr;
+        for (const QByteArray &cmd : cmds)
+            list = curl_slist_append(list, QByteArray("*" + cmd).constData());
         curl_easy_setopt(curl, CURLOPT_QUOTE, list);
         try {
             perform();
@@ -223,16 +263,38 @@ struct Session::Private {
             throw;
         }
         curl_slist_free_all(list);
-        const QByteArray verb = cmd.left(cmd.indexOf(' '));
-        for (auto it = replies.crbegin(); it != replies.crend(); ++it) {
-            if (it->command.startsWith(verb + ' ')) {
-                if (it->code >= 400)
-                    throw Error(ErrorKind::Reply, it->text, it->code);
-                return;
-            }
+        qsizetype next = 0;
+        for (const QByteArray &cmd : cmds) {
+            const qsizetype blank = cmd.indexOf(' ');
+            const QByteArray verb = blank < 0 ? cmd : cmd.left(blank);
+            auto it = std::find_if(replies.cbegin() + next, replies.cend(), [&](const Reply &r) {
+                return r.command == verb || r.command.startsWith(verb + ' ');
+            });
+            if (it == replies.cend())
+                throw Error(ErrorKind::Connection, QStringLiteral("No reply to %1").arg(QString::fromUtf8(verb)));
+            if (it->code >= 400)
+                throw Error(ErrorKind::Reply, it->text, it->code);
+            next = (it - replies.cbegin()) + 1;
         }
-        throw Error(ErrorKind::Connection, QStringLiteral("No reply to %1").arg(QString::fromUtf8(verb)));
     }
+    void command(const QByteArray &cmd) { command(QList<QByteArray>{cmd}); }
+
+    // Best effort after a cancelled or failed upload: the server may refuse or be gone, and
+    // the upload's own outcome is what the caller hears about. Waits briefly, not the full
+    // time-outs of a transfer.
+    void tryCommand(const QByteArray &cmd)
+    {
+        const Settings saved = settings;
+        settings.connectTimeout = std::min(settings.connectTimeout, 5);
+        settings.responseTimeout = std::min(settings.responseTimeout, 10);
+        try {
+            command(cmd);
+        } catch (const Error &) {
+        }
+        settings = saved;
+    }
+
+    QByteArray remotePath(const QString &path) const { return absolute(path).toUtf8(); }
 
     void requireConnection() const
     {
@@ -256,11 +318,15 @@ void Session::connectToHost(const Settings &settings)
     // The host goes into a URL: anything that could change the URL's meaning is refused.
     const QString host = settings.host.trimmed();
     static const QString forbidden = QStringLiteral("/@?#\\ \t\r\n:[]%");
-    if (host.isEmpty() || std::any_of(host.begin(), host.end(),
+    if (host.isEmpty() || hasControlCharacter(settings.host) || std::any_of(host.begin(), host.end(),
                                       [](QChar c) { return forbidden.contains(c); }))
-        throw Error(ErrorKind::Local, QStringLiteral("Invalid host name: \"%1\"").arg(host));
+        throw Error(ErrorKind::Local, QStringLiteral("Invalid host name: \"%1\"").arg(printable(host)));
     if (settings.port <= 0 || settings.port > 65535)
         throw Error(ErrorKind::Local, QStringLiteral("Invalid port: %1").arg(settings.port));
+    if (hasControlCharacter(settings.user))
+        throw Error(ErrorKind::Local, QStringLiteral("Invalid user name: control characters"));
+    if (hasControlCharacter(settings.password))
+        throw Error(ErrorKind::Local, QStringLiteral("Invalid password: control characters"));
 
     d->settings = settings;
     d->connections = 0;
@@ -351,44 +417,64 @@ UploadResult Session::upload(const QString &localPath, const QString &remoteName
         throw Error(ErrorKind::Local, QStringLiteral("Cannot read %1").arg(localPath));
     const qint64 size = QFileInfo(localPath).size();
 
-    // Absolute path in the STOR command itself: the upload does not depend on where an earlier
-    // command left the server.
-    const QString remote = d->cwd + remoteName;
-    const QByteArray url = d->baseUrl + "%2F" + QUrl::toPercentEncoding(remote.mid(1), "/");
+    // The data goes under a partial name and takes the real one only once the server has all of
+    // it: a cut-off transfer never looks like a finished file. Absolute paths in every command:
+    // nothing depends on where an earlier command left the server.
+    const QByteArray partial = d->remotePath(partialName(remoteName));
+    const QByteArray final = d->remotePath(remoteName);
+    const QByteArray url = d->baseUrl + "%2F" + QUrl::toPercentEncoding(QString::fromUtf8(partial.mid(1)), "/");
 
     d->setCommon();
     curl_easy_setopt(d->curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d->curl, CURLOPT_READDATA, file.get());
-    curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::read);
+    curl_easy_setopt(d->curl, CURLOPT_READDATA, d.get());
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(d->curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(d->curl, CURLOPT_XFERINFOFUNCTION, &Private::progress);
     curl_easy_setopt(d->curl, CURLOPT_XFERINFODATA, d.get());
+    // No announced size: an abort ends the data early, which the library would take for a
+    // failed transfer and answer by dropping the connection.
 
     d->handlers = &handlers;
+    d->source = file.get();
+    d->sourceSize = size;
     d->aborted = false;
+    auto finish = [&] {
+        d->busy = false;
+        d->handlers = nullptr;
+        d->source = nullptr;
+    };
+    auto notifyEnd = [&] {
+        if (handlers.end)
+            handlers.end();
+    };
     if (handlers.begin)
         handlers.begin(size);
     d->busy = true;
     try {
         d->perform();
-    } catch (...) {
-        d->busy = false;
-        d->handlers = nullptr;
-        if (handlers.end) {
-            try {
-                handlers.end();
-            } catch (...) {
-                // the transfer's own failure is the one to report
-            }
+        if (d->aborted) {
+            // The data connection is closed already; ABOR tells the server the file is not
+            // complete, and the partial file goes.
+            d->tryCommand("ABOR");
+            d->tryCommand("DELE " + partial);
+        } else {
+            d->command({"RNFR " + partial, "RNTO " + final});
         }
-        throw;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        d->tryCommand("DELE " + partial);
+        finish();
+        try {
+            notifyEnd();
+        } catch (...) {
+            // the transfer's own failure is the one to report
+        }
+        std::rethrow_exception(failure);
     }
-    d->busy = false;
-    d->handlers = nullptr;
-    if (handlers.end)
-        handlers.end();
+    finish();
+    notifyEnd();
     return d->aborted ? UploadResult::Aborted : UploadResult::Completed;
 }
 

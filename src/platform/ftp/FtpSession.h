@@ -62,7 +62,8 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    // Connects and logs in; throws Error. The current folder becomes the login folder.
+    // Connects and logs in; throws Error (also for control characters in the host, user or
+    // password). The current folder becomes the login folder.
     void connectToHost(const Settings &settings);
     bool isConnected() const;
     // True while an upload runs (its handlers may process events that call back in here);
@@ -77,8 +78,10 @@ public:
     void makeDirectory(const QString &path);
     void changeDirectory(const QString &path);
 
-    // Stores the local file under remoteName in the current folder. Throws Error; an abort
-    // through the progress handler is no error.
+    // Stores the local file under remoteName in the current folder: sent under a hidden partial
+    // name and renamed on the server once complete. Throws Error; an abort through the progress
+    // handler is no error. After an abort or a failure the partial file is deleted where the
+    // server still answers; an abort keeps the connection (the server is told with ABOR).
     UploadResult upload(const QString &localPath, const QString &remoteName,
                         const TransferHandlers &handlers = {});
 

@@ -41,6 +41,12 @@ QByteArray randomBytes(qint64 n)
     return b;
 }
 
+// The names in a folder on the server's side, hidden ones included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QString uniqueName()
 {
     return QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -69,9 +75,11 @@ class tst_FtpSession : public QObject {
     Q_OBJECT
 
 private slots:
+    void foldersAndBinaryUploadInActiveMode_data() { zvtest::addFtpServerRows(); }
     void foldersAndBinaryUploadInActiveMode()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         QTemporaryDir dir;
         const QByteArray data = QByteArray("a\r\nb\nc\0d\r", 9).repeated(100000) + randomBytes(1 << 20);
         const QString local = writeFile(dir.filePath("BKP 2024.zip"), data);
@@ -79,13 +87,14 @@ private slots:
         Session s;
         s.connectToHost(settingsFor(server));
         QVERIFY(s.isConnected());
-        QCOMPARE(s.currentDirectory(), QString("/"));
+        const QString login = s.currentDirectory();
+        QCOMPARE(login, server.lockedIn ? QString("/") : server.root + "/");
         const QString folder = uniqueName();
         s.makeDirectory(folder);
-        s.changeDirectory("/" + folder + "/");
+        s.changeDirectory(login + folder + "/");
         s.makeDirectory("sub");
-        s.changeDirectory("/" + folder + "/sub/");
-        QCOMPARE(s.currentDirectory(), "/" + folder + "/sub/");
+        s.changeDirectory("sub");
+        QCOMPARE(s.currentDirectory(), login + folder + "/sub/");
 
         qint64 expected = -1, lastDone = -1;
         int ends = 0;
@@ -101,16 +110,21 @@ private slots:
         QCOMPARE(lastDone, qint64(data.size()));
         QCOMPARE(ends, 1);
         QCOMPARE(readFile(server.root + "/" + folder + "/sub/BKP 2024.zip"), data);
+        // Only the finished file: the partial name it travelled under is gone.
+        QCOMPARE(entries(server.root + "/" + folder + "/sub"), QStringList{"BKP 2024.zip"});
         QCOMPARE(s.connectionCount(), 1);
         s.quit();
         QVERIFY(!s.isConnected());
     }
 
+    void refusedCommandsCarryTheReplyAndKeepTheSession_data() { zvtest::addFtpServerRows(); }
     void refusedCommandsCarryTheReplyAndKeepTheSession()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         Session s;
         s.connectToHost(settingsFor(server));
+        const QString login = s.currentDirectory();
         const QString folder = uniqueName();
         s.makeDirectory(folder);
         try {
@@ -118,37 +132,60 @@ private slots:
             QFAIL("second MKD accepted");
         } catch (const Error &e) {
             QCOMPARE(e.kind(), ErrorKind::Reply);
-            QCOMPARE(e.replyCode(), 550);
-            QVERIFY2(e.message().contains("File exists"), qPrintable(e.message()));
+            QVERIFY2(e.replyCode() >= 500, qPrintable(e.message()));
             QCOMPARE(e.typeName(), QString("ReplyError"));
         }
         try {
-            s.changeDirectory("/" + folder + "/missing/");
+            s.changeDirectory(login + folder + "/missing/");
             QFAIL("CWD into a missing folder accepted");
         } catch (const Error &e) {
             QCOMPARE(e.kind(), ErrorKind::Reply);
         }
-        QCOMPARE(s.currentDirectory(), QString("/")); // a refused change moves nowhere
-        s.changeDirectory(folder);                     // and the session still works
-        QCOMPARE(s.currentDirectory(), "/" + folder + "/");
+        QCOMPARE(s.currentDirectory(), login); // a refused change moves nowhere
+        s.changeDirectory(folder);             // and the session still works
+        QCOMPARE(s.currentDirectory(), login + folder + "/");
         QVERIFY(QFileInfo(server.root + "/" + folder).isDir());
         QCOMPARE(s.connectionCount(), 1); // refusals did not cost the control connection
     }
 
+    // The rename at the end is refused (a folder holds the name): the transfer is no success,
+    // and neither the final name nor the partial file is left with data in it.
+    void refusedRenameLeavesNoPartialFile_data() { zvtest::addFtpServerRows(); }
+    void refusedRenameLeavesNoPartialFile()
+    {
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
+        QTemporaryDir dir;
+        const QString local = writeFile(dir.filePath("BKP.zip"), randomBytes(1 << 20));
+        Session s;
+        s.connectToHost(settingsFor(server));
+        const QString folder = uniqueName();
+        s.makeDirectory(folder);
+        s.changeDirectory(folder);
+        s.makeDirectory("BKP.zip");
+        s.makeDirectory("BKP.zip/inside"); // a folder that is not empty is never replaced
+        QVERIFY_THROWS_EXCEPTION(Error, s.upload(local, "BKP.zip"));
+        QCOMPARE(entries(server.root + "/" + folder), QStringList{"BKP.zip"});
+        QVERIFY(QFileInfo(server.root + "/" + folder + "/BKP.zip").isDir());
+    }
+
     void connectionFailures_data()
     {
+        QTest::addColumn<QString>("servidor");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("closedPort");
         QTest::addColumn<int>("kind");
-        QTest::newRow("refused login") << "wrong-Secret-9" << false << int(ErrorKind::Login);
-        QTest::newRow("refused connection") << "other-Secret-9" << true << int(ErrorKind::Connection);
+        for (const QString &name : zvtest::ftpServerNames())
+            QTest::addRow("%s refused login", qPrintable(name)) << name << "wrong-Secret-9" << false << int(ErrorKind::Login);
+        QTest::newRow("refused connection") << "pyftpdlib" << "other-Secret-9" << true << int(ErrorKind::Connection);
     }
     void connectionFailures()
     {
+        QFETCH(QString, servidor);
         QFETCH(QString, password);
         QFETCH(bool, closedPort);
         QFETCH(int, kind);
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         Settings settings = settingsFor(server);
         settings.password = password;
         if (closedPort) {
@@ -168,9 +205,11 @@ private slots:
         QVERIFY(!s.isConnected());
     }
 
+    void abortInTheMiddleOfALargeUpload_data() { zvtest::addFtpServerRows(); }
     void abortInTheMiddleOfALargeUpload()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         QTemporaryDir dir;
         const qint64 size = 64 << 20;
         const QString local = writeFile(dir.filePath("big.FBK"), randomBytes(size));
@@ -192,12 +231,14 @@ private slots:
         QCOMPARE(s.upload(local, "big.FBK", h), UploadResult::Aborted);
         QVERIFY(abortedAt > 0);
         QCOMPARE(ends, 1);
-        QVERIFY(QFileInfo(server.root + "/" + folder + "/big.FBK").size() < size);
+        // Nothing under the real name, and the cut-off data is deleted.
+        QCOMPARE(entries(server.root + "/" + folder), QStringList());
 
-        // The session goes on after an abort.
+        // The session goes on after an abort, on the same control connection.
         const QString small = writeFile(dir.filePath("small.txt"), "after the abort");
         QCOMPARE(s.upload(small, "small.txt"), UploadResult::Completed);
         QCOMPARE(readFile(server.root + "/" + folder + "/small.txt"), QByteArray("after the abort"));
+        QCOMPARE(s.connectionCount(), 1);
     }
 
     void stalledServerEndsWithATimeout_data()
@@ -230,6 +271,8 @@ private slots:
         } catch (const Error &e) {
             QCOMPARE(e.kind(), ErrorKind::Timeout);
             QCOMPARE(e.typeName(), QString("TimeoutError"));
+            // The library's first, recovered complaint is not the cause.
+            QVERIFY2(e.message().startsWith("Timeout was reached"), qPrintable(e.message()));
         }
     }
 
@@ -238,6 +281,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("line feed") << "a\nDELE x";
         QTest::newRow("carriage return") << "a\rDELE x";
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b";
+        QTest::newRow("tab") << "a\tb";
+        QTest::newRow("escape") << "a\x1b" "b";
         QTest::newRow("empty") << "";
     }
     void namesThatWouldBreakACommandAreRefused()
@@ -258,6 +304,35 @@ private slots:
             } catch (const Error &e) {
                 QCOMPARE(e.kind(), ErrorKind::Local);
             }
+        }
+    }
+
+    void controlCharactersInTheAccountAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        const QStringList bad{"x\r\nDELE a", "x\nDELE a", QString("x") + QChar(0) + "y", "x\x01", "x\x7f"};
+        for (const QString &field : {"host", "user", "password"})
+            for (int i = 0; i < bad.size(); ++i)
+                QTest::addRow("%s %d", qPrintable(field), i) << field << bad.at(i);
+    }
+    void controlCharactersInTheAccountAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        Settings settings;
+        settings.host = "127.0.0.1";
+        settings.port = 1; // nothing is reached: the refusal comes first
+        settings.user = "u";
+        settings.password = "p";
+        (field == "host" ? settings.host : field == "user" ? settings.user : settings.password) = value;
+        Session s;
+        try {
+            s.connectToHost(settings);
+            QFAIL("accepted");
+        } catch (const Error &e) {
+            QCOMPARE(e.kind(), ErrorKind::Local);
+            QVERIFY(!e.message().contains(value));
         }
     }
 
