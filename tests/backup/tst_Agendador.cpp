@@ -71,7 +71,7 @@ struct JanelaFalsa : TJanelaAgendador {
     bool Opcao(const QString &nome) const override { return nome == QLatin1String("ckZIP") && ckZIP; }
     void Repintar() override {}
     void ExecutarBackup() override;
-    void EnviarFTPAgendado() override;
+    void EnviarFTPAgendado(const QString &arquivo) override;
     void MostrarErro(const QString &m) override;
 };
 
@@ -155,10 +155,10 @@ void JanelaFalsa::ExecutarBackup()
     c->historico.RegistraMensagemLog(QStringLiteral("Concluído"));
 }
 
-void JanelaFalsa::EnviarFTPAgendado()
+void JanelaFalsa::EnviarFTPAgendado(const QString &arquivo)
 {
     ++envios;
-    arquivoNoEnvio = c->historico.cdsYuxLogBkp()->asString(QStringLiteral("ARQUIVO"));
+    arquivoNoEnvio = arquivo;
     if (aoEnviar)
         aoEnviar();
 }
@@ -250,6 +250,18 @@ private slots:
         Cenario c;
         c.agendador.Timer1Timer();
         QCOMPARE(c.janela.backups, 1);
+    }
+
+    // The history field holds 100 characters; the upload needs the whole name.
+    void scheduledUploadGetsTheFullNameOfALongPath()
+    {
+        Cenario c;
+        const QString longa = c.pasta(QString(110, u'p')) + u'/';
+        c.config.SetPastaPadrao(longa);
+        c.config.FTP().SetEnviarFTP(true);
+        c.agendador.Timer1Timer();
+        QCOMPARE(c.janela.envios, 1);
+        QCOMPARE(c.janela.arquivoNoEnvio, longa + QStringLiteral("BKP20261213_0730.zip"));
     }
 
     void scheduledRunRecordsCopiesUploadsAndReports()

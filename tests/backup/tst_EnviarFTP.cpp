@@ -84,6 +84,12 @@ QString unico(const QString &prefixo)
     return prefixo + QUuid::createUuid().toString(QUuid::Id128).left(10).toUpper();
 }
 
+// The names in a folder on the server's side, hidden ones included.
+QStringList itens(const QString &pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 const QStringList kPastasSuporte = {
     "FTP: Enviando Backup para FTP",        "FTP: Conectando...",
     "FTP: Conectado",                       "FTP: Criando Pasta do Sistema",
@@ -179,9 +185,12 @@ private slots:
         QVERIFY(!f.IdFTP1().isConnected());
     }
 
+    // Servers word the refusal to create an existing folder differently; none of it shows.
+    void backupGoesIntoTheSupportTreeAndExistingFoldersAreQuiet_data() { zvtest::addFtpServerRows(); }
     void backupGoesIntoTheSupportTreeAndExistingFoldersAreQuiet()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         apontarSuporte(server, server.password);
         const QString sistema = unico("S");
         const QByteArray dados = QByteArray("backup\r\n\0", 9).repeated(50000);
@@ -207,6 +216,7 @@ private slots:
             QVERIFY(!f.IdFTP1().isConnected());
         }
         QCOMPARE(ler(server.root + "/" + sistema + "/CIDADES/LojaSaoJoao/BKP20240131_1530.FBK"), dados);
+        QCOMPARE(itens(server.root + "/" + sistema + "/CIDADES/LojaSaoJoao"), QStringList{"BKP20240131_1530.FBK"});
     }
 
     void backupWithZipTickedSendsTheArchive()
@@ -227,20 +237,24 @@ private slots:
 
     void listOfFilesEndsWithTheRightSuccessLine_data()
     {
+        QTest::addColumn<QString>("servidor");
         QTest::addColumn<int>("quantos");
         QTest::addColumn<QString>("linha");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("one file") << 1 << "FTP: Arquivo Enviado com Sucesso"
-                                  << "FTP|Arquivo Enviado ao FTP da Zorvanti com Sucesso";
-        QTest::newRow("two files") << 2 << "FTP: Arquivos Enviados com Sucesso"
-                                   << "FTP|Arquivos Enviados ao FTP da Zorvanti com Sucesso";
+        for (const QString &nome : zvtest::ftpServerNames()) {
+            QTest::addRow("%s one file", qPrintable(nome))
+                << nome << 1 << "FTP: Arquivo Enviado com Sucesso" << "FTP|Arquivo Enviado ao FTP da Zorvanti com Sucesso";
+            QTest::addRow("%s two files", qPrintable(nome))
+                << nome << 2 << "FTP: Arquivos Enviados com Sucesso" << "FTP|Arquivos Enviados ao FTP da Zorvanti com Sucesso";
+        }
     }
     void listOfFilesEndsWithTheRightSuccessLine()
     {
+        QFETCH(QString, servidor);
         QFETCH(int, quantos);
         QFETCH(QString, linha);
         QFETCH(QString, mensagem);
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         apontarSuporte(server, server.password);
         const QString sistema = unico("S");
         ContextoTeste c;
@@ -248,7 +262,7 @@ private slots:
         c.textos["edtPastaFTP"] = "cliente";
         c.textos["lbSis"] = sistema;
         for (int i = 1; i <= quantos; ++i)
-            c.lista << escrever(m_dir.filePath(QString("lista%1/arq%2.txt").arg(quantos).arg(i)),
+            c.lista << escrever(m_dir.filePath(QString("lista%1%2/arq%3.txt").arg(servidor).arg(quantos).arg(i)),
                                 QByteArray::number(i));
         TEnviarFTP(c).EnviarFTP();
 
@@ -260,7 +274,7 @@ private slots:
                      << "FTP: Backup Enviado com Sucesso";
         esperado << linha << "FTP: Desconectado";
         QCOMPARE(c.log, esperado);
-        QCOMPARE(c.mensagens.last(), mensagem);
+        QCOMPARE(c.mensagens, QStringList{mensagem}); // one box for the whole list
         for (int i = 1; i <= quantos; ++i)
             QCOMPARE(ler(server.root + "/" + sistema + QString("/CIDADES/cliente/arq%1.txt").arg(i)),
                      QByteArray::number(i));
@@ -304,9 +318,11 @@ private slots:
             QCOMPARE(c.log.at(i), "FTP: Enviando: {1/1} " + caminho);
     }
 
+    void cancelStopsTheUploadAndTheList_data() { zvtest::addFtpServerRows(); }
     void cancelStopsTheUploadAndTheList()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         apontarSuporte(server, server.password);
         const QString sistema = unico("S");
         QByteArray grande(48 << 20, Qt::Uninitialized);
@@ -323,7 +339,8 @@ private slots:
             if (c.posicao > 0 && c.posicao < c.maximo)
                 f.btnCancelarFTPClick();
         };
-        f.EnviarFTP();
+        // Nothing complete was sent: the caller hears of it and skips its later steps.
+        QVERIFY_THROWS_EXCEPTION(zv::Error, f.EnviarFTP());
 
         QVERIFY(c.log.contains("FTP: Envio Cancelado pelo Usuário"));
         QVERIFY(!c.log.contains("FTP: Backup Enviado com Sucesso"));
@@ -331,48 +348,71 @@ private slots:
         QCOMPARE(c.log.filter("FTP: Enviando: {").size(), 1); // the second file is not tried
         QCOMPARE(c.log.last(), QString("FTP: Desconectado"));
         QVERIFY(c.mensagens.isEmpty());
-        const QString remoto = server.root + "/" + sistema + "/CIDADES/cliente/";
-        QVERIFY(QFileInfo(remoto + "grande.FBK").size() < grande.size());
-        QVERIFY(!QFile::exists(remoto + "depois.txt"));
+        // No cut-off file under the real name, and no partial one left behind.
+        QCOMPARE(itens(server.root + "/" + sistema + "/CIDADES/cliente"), QStringList());
         QVERIFY(f.CancelarFTP);
         QVERIFY(!c.cancelarVisivel && c.fecharVisivel);
+        QVERIFY(!f.IdFTP1().isConnected());
     }
 
-    void unreachableCustomerFolderEndsTheSendSilently()
+    // A file where the customer folder should be: creating and entering it both fail.
+    void unreachableCustomerFolderEndsTheSendAsAFailure_data() { zvtest::addFtpServerRows(); }
+    void unreachableCustomerFolderEndsTheSendAsAFailure()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         apontarSuporte(server, server.password);
         const QString sistema = unico("S");
-        // A file where the customer folder should be: creating and entering it both fail.
+        QVERIFY(QDir().mkpath(server.root + "/" + sistema + "/CIDADES"));
         escrever(server.root + "/" + sistema + "/CIDADES/cliente", "a file");
+        server.handOver(sistema);
         ContextoTeste c;
         c.opcoes << "rbBackup";
         c.textos["edtArquivo"] = escrever(m_dir.filePath("u/BKP.FBK"), "x");
         c.textos["edtPastaFTP"] = "cliente";
         c.textos["lbSis"] = sistema;
-        TEnviarFTP(c).EnviarFTP();
+        try {
+            TEnviarFTP(c).EnviarFTP();
+            QFAIL("a send that could not enter the folder reported no failure");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().contains("\"cliente\""), qPrintable(e.message()));
+        }
+        // Creating the existing system folders was quiet; the customer's failed both ways.
+        QCOMPARE(c.log.mid(0, 8), QStringList{""} + kPastasSuporte);
+        const qsizetype criando = c.log.indexOf("FTP: Criando Pasta do Cliente \"cliente\"");
+        QCOMPARE(criando, 8);
+        QVERIFY(c.log.at(criando + 1).startsWith("FTP: 5"));
+        QCOMPARE(c.log.at(criando + 2), QString("FTP: ReplyError"));
+        QCOMPARE(c.log.at(criando + 3), QString("FTP: Não foi possível criar Pasta do Cliente"));
         const qsizetype i = c.log.indexOf("FTP: Acessando Pasta do Cliente");
-        QVERIFY(i > 0);
+        QCOMPARE(i, criando + 4);
         QCOMPARE(c.log.mid(i + 3), QStringList({"FTP: Não foi Possível Acessar a pasta \"cliente\"",
                                                 "     Envio Cancelado", "FTP: Desconectado"}));
-        QVERIFY(c.log.at(i + 1).startsWith("FTP: 550"));
+        QVERIFY(c.log.at(i + 1).startsWith("FTP: 5"));
         QCOMPARE(c.log.at(i + 2), QString("FTP: ReplyError"));
         QVERIFY(c.mensagens.isEmpty());
     }
 
+    // From the login folder, whether or not the account is locked into it.
     void scheduledSendGoesIntoTheConfiguredFolder_data()
     {
+        QTest::addColumn<QString>("servidor");
         QTest::addColumn<QString>("pasta");
         QTest::addColumn<QString>("destino");
-        QTest::newRow("backup") << "backup" << "/backup/";
-        QTest::newRow("empty") << "" << "/";
+        for (const QString &nome : zvtest::ftpServerNames()) {
+            QTest::addRow("%s backup", qPrintable(nome)) << nome << "backup" << "/backup/";
+            QTest::addRow("%s empty", qPrintable(nome)) << nome << "" << "/";
+            QTest::addRow("%s untidy", qPrintable(nome)) << nome << "//backup/./" << "/backup/";
+        }
     }
     void scheduledSendGoesIntoTheConfiguredFolder()
     {
+        QFETCH(QString, servidor);
         QFETCH(QString, pasta);
         QFETCH(QString, destino);
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         QDir().mkpath(server.root + "/backup");
+        server.handOver("backup");
         const QString nome = unico("AUTO") + ".zip";
         ContextoTeste c;
         c.automatica = true;
@@ -384,24 +424,101 @@ private slots:
                                      "FTP: Desconectado", "FTP: Backup Enviado com Sucesso"}));
         QVERIFY(c.mensagens.isEmpty());
         QCOMPARE(ler(server.root + destino + nome), QByteArray("scheduled"));
+        QVERIFY(itens(server.root + destino).filter(".part").isEmpty());
         QVERIFY2(!c.log.join('\n').contains(server.password), "password in the log");
     }
 
+    void scheduledSendIntoAMissingFolderCreatesNothing_data() { zvtest::addFtpServerRows(); }
     void scheduledSendIntoAMissingFolderCreatesNothing()
     {
-        ZV_REQUIRE_SERVER(server, ftpServer);
+        QFETCH(QString, servidor);
+        ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         const QString pasta = unico("nada");
         ContextoTeste c;
         c.automatica = true;
         c.arquivoHistorico = escrever(m_dir.filePath("agendado/x.zip"), "x");
         c.destino = {server.host, server.user, server.password, QString(), pasta};
         c.destino.Porta = QString::number(server.port);
-        TEnviarFTP(c).EnviarFTPAgendado();
+        // Recorded as a failure by the scheduler.
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c).EnviarFTPAgendado());
         QVERIFY2(c.log.value(4).startsWith("FTP: 550"), qPrintable(c.log.value(4)));
         QCOMPARE(c.log.value(5), QString("FTP: ReplyError"));
         QCOMPARE(c.log.mid(6), QStringList({"FTP: Não foi Possível Acessar a pasta \"/" + pasta + "/\"",
                                             "     Envio Cancelado", "FTP: Desconectado"}));
         QVERIFY(!QFileInfo::exists(server.root + "/" + pasta));
+    }
+
+    void scheduledFolderIsNormalised_data()
+    {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("normal"); // empty: refused
+        QTest::newRow("plain") << "backup" << "/backup/";
+        QTest::newRow("empty") << "" << "/";
+        QTest::newRow("empty parts") << "//a///b//" << "/a/b/";
+        QTest::newRow("dots") << "./a/./b/." << "/a/b/";
+        QTest::newRow("up") << "../etc" << "";
+        QTest::newRow("up inside") << "a/../../b" << "";
+        QTest::newRow("line break") << "a\r\nDELE x" << "";
+    }
+    void scheduledFolderIsNormalised()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, normal);
+        if (normal.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP::PastaAgendada(pasta));
+        else
+            QCOMPARE(TEnviarFTP::PastaAgendada(pasta), normal);
+    }
+
+    // A settings file can carry anything: no field reaches the server with a line break.
+    void controlCharactersInScheduledFieldsAreRefused_data()
+    {
+        QTest::addColumn<int>("campo");
+        QTest::addColumn<QString>("nome");
+        const QStringList nomes{"Servidor", "Usuario", "Senha", "Porta", "Pasta"};
+        for (int i = 0; i < nomes.size(); ++i)
+            QTest::newRow(qPrintable(nomes[i])) << i << nomes[i];
+    }
+    void controlCharactersInScheduledFieldsAreRefused()
+    {
+        QFETCH(int, campo);
+        QFETCH(QString, nome);
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        const QString vitima = escrever(server.root + "/" + unico("vitima"), "kept");
+        ContextoTeste c;
+        c.automatica = true;
+        c.arquivoHistorico = escrever(m_dir.filePath("agendado/ctl.zip"), "x");
+        c.destino = {server.host, server.user, server.password, QString::number(server.port), "/"};
+        QString *alvo[] = {&c.destino.Servidor, &c.destino.Usuario, &c.destino.Senha, &c.destino.Porta, &c.destino.Pasta};
+        *alvo[campo] += "\r\nDELE /" + QFileInfo(vitima).fileName();
+        try {
+            TEnviarFTP(c).EnviarFTPAgendado();
+            QFAIL("sent");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().contains(u'"' + nome + u'"'), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(server.password));
+        }
+        QCOMPARE(c.log.last(), QString("FTP: Conectando..."));
+        QVERIFY(QFile::exists(vitima));
+    }
+
+    void controlCharactersInTheSupportAccountAreRefused()
+    {
+        ZV_REQUIRE_SERVER(server, ftpServer);
+        zvtest::FtpServer conta = server;
+        conta.user += "\x01x"; // a line break would end the line in the file itself
+        apontarSuporte(conta, server.password);
+        ContextoTeste c;
+        c.opcoes << "rbBackup";
+        c.textos["edtArquivo"] = escrever(m_dir.filePath("ctl/BKP.FBK"), "x");
+        c.textos["edtPastaFTP"] = "cliente";
+        c.textos["lbSis"] = "YUX";
+        try {
+            TEnviarFTP(c).EnviarFTP();
+            QFAIL("sent");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().contains("\"Usuario\""), qPrintable(e.message()));
+        }
     }
 
     void scheduledPortMustBeANumber()

@@ -1,6 +1,9 @@
 #include "support/TestServers.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <qplatformdefs.h>
 #include <QTest>
 #include <QUuid>
 
@@ -74,6 +77,19 @@ std::optional<FtpServer> ftpServer(const QString &name)
     if (s.host.isEmpty() || s.port == 0)
         return std::nullopt;
     return s;
+}
+
+void FtpServer::handOver(const QString &relative) const
+{
+    QT_STATBUF st;
+    if (QT_STAT(QFile::encodeName(root).constData(), &st) != 0)
+        return;
+    QStringList paths{root + u'/' + relative};
+    QDirIterator it(paths.first(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &p : paths)
+        [[maybe_unused]] int rc = lchown(QFile::encodeName(p).constData(), st.st_uid, st.st_gid);
 }
 
 void addFtpServerRows()

@@ -246,7 +246,7 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
         if (!FConfig.PastaCopia().isEmpty())
             Copiar(produzido);
         if (FConfig.FTP().EnviarFTP())
-            FJanela.EnviarFTPAgendado();
+            FJanela.EnviarFTPAgendado(produzido);
     } catch (...) {
         falha = std::current_exception();
         if (registro)

@@ -46,8 +46,9 @@ public:
     // The full backup run of `edtArquivo`, unattended (no questions, packing forced while the
     // icon shows). Throws on failure.
     virtual void ExecutarBackup() = 0;
-    // Upload of the history record's file to the configured server. Throws on failure.
-    virtual void EnviarFTPAgendado() = 0;
+    // Upload of the run's file (its full path: the record's field may be cut) to the configured
+    // server. Throws on failure.
+    virtual void EnviarFTPAgendado(const QString &arquivo) = 0;
     // The application's standard error box.
     virtual void MostrarErro(const QString &mensagem) = 0;
 };

@@ -53,7 +53,7 @@ public:
     virtual QString LogBkp() const = 0;              // the log-database backup of the run
     virtual QStringList OutrosArquivos() const = 0;  // field ARQUIVO of the other-files list
     virtual QStringList ListaFTP() const = 0;        // the send list `lbxFTP`
-    virtual QString ArquivoHistorico() const = 0;    // field ARQUIVO of the running history entry
+    virtual QString ArquivoHistorico() const = 0;    // the running scheduled upload's file, full path
     virtual TDestinoFTP DestinoFTP() const = 0;      // FTP settings of the backup configuration
 
     // Drive-ready test of a removable drive (beeps when it is not ready).

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 using zv::ftp::ErrorKind;
@@ -33,6 +34,34 @@ bool falhaDePasso(const zv::ftp::Error &e)
 {
     return e.kind() == ErrorKind::Reply || e.kind() == ErrorKind::Local;
 }
+
+bool temCaractereDeControle(const QString &texto)
+{
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// Every field ends up inside an FTP command, whatever file it came from: a line break in one
+// would send commands of its own.
+void VerificarCampo(const QString &campo, const QString &valor)
+{
+    if (temCaractereDeControle(valor))
+        throw zv::Error(QStringLiteral("FTP: o campo \"%1\" contém caracteres de controle").arg(campo));
+}
+
+void VerificarConta(const zv::ftp::Settings &s)
+{
+    VerificarCampo(QStringLiteral("Servidor"), s.host);
+    VerificarCampo(QStringLiteral("Usuario"), s.user);
+    VerificarCampo(QStringLiteral("Senha"), s.password);
+}
+
+const QString kEnvioCancelado = QStringLiteral("     Envio Cancelado");
+zv::Error PastaInacessivel(const QString &pasta)
+{
+    return zv::Error(QStringLiteral("Envio ao FTP cancelado: não foi possível acessar a pasta \"") + pasta + u'"');
+}
+
+const QString kCanceladoPeloUsuario = QStringLiteral("Envio ao FTP cancelado pelo usuário");
 
 } // namespace
 
@@ -67,12 +96,17 @@ QString TEnviarFTP::TextoProgresso(qint64 feito, qint64 maximo)
 
 QString TEnviarFTP::PastaAgendada(const QString &pasta)
 {
-    QString p = pasta;
-    if (!p.startsWith(u'/'))
-        p.prepend(u'/');
-    if (!p.endsWith(u'/'))
-        p += u'/';
-    return p;
+    VerificarCampo(QStringLiteral("Pasta"), pasta);
+    QStringList partes;
+    for (const QString &parte : pasta.split(u'/')) {
+        if (parte.isEmpty() || parte == u'.')
+            continue;
+        // A way out of the configured tree is never what the setting means.
+        if (parte == QLatin1String(".."))
+            throw zv::Error(QStringLiteral("FTP: a pasta \"%1\" não pode conter \"..\"").arg(pasta));
+        partes << parte;
+    }
+    return partes.isEmpty() ? QStringLiteral("/") : u'/' + partes.join(u'/') + u'/';
 }
 
 void TEnviarFTP::RegistrarErro(const zv::Error &erro)
@@ -121,7 +155,8 @@ void TEnviarFTP::IdFTP1WorkEnd(bool concluido)
     // A full bar alone is no success: a refused or failed transfer of an empty file fills it.
     if (concluido && m_posicao == m_maximo) {
         m_ctx.AdicionarLog(QStringLiteral("FTP: Backup Enviado com Sucesso"));
-        if (!m_ctx.Opcao(QStringLiteral("ckDesligar")) && !automatica)
+        // A list of files ends with one box of its own.
+        if (backup && !m_ctx.Opcao(QStringLiteral("ckDesligar")) && !automatica)
             m_ctx.Mensagem(QStringLiteral("Backup Enviado ao FTP da Zorvanti com Sucesso"),
                            QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
     }
@@ -174,7 +209,9 @@ void TEnviarFTP::EnviarFTP()
         m_ctx.AdicionarLog(QString());
     m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
     m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
-    m_ftp.connectToHost(ContaSuporte());
+    const zv::ftp::Settings conta = ContaSuporte();
+    VerificarConta(conta);
+    m_ftp.connectToHost(conta);
 
     m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
     if (!m_ftp.isConnected()) {
@@ -191,51 +228,71 @@ void TEnviarFTP::EnviarFTP()
             m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
         }
     };
-    // One folder step: true when done (or the folder already exists and that is fine).
-    auto passo = [this](const QString &linha, const std::function<void()> &acao, bool existeOk) {
+    // One folder step: true when done.
+    auto passo = [this](const QString &linha, const std::function<void()> &acao) {
         m_ctx.AdicionarLog(linha);
         try {
             acao();
+            return true;
+        } catch (const zv::ftp::Error &e) {
+            RegistrarErro(e);
+            if (!falhaDePasso(e))
+                throw;
+            return false;
+        }
+    };
+    // Creating a folder that exists fails with a reply every server words its own way: the
+    // folder counts as there when it can be entered, and only then is the refusal dropped.
+    auto criar = [this](const QString &linha, const QString &caminho) {
+        m_ctx.AdicionarLog(linha);
+        try {
+            m_ftp.makeDirectory(caminho);
             return true;
         } catch (const zv::ftp::Error &e) {
             if (!falhaDePasso(e)) {
                 RegistrarErro(e);
                 throw;
             }
-            if (existeOk && e.message().contains(QStringLiteral("File exists")))
+            try {
+                m_ftp.changeDirectory(caminho);
                 return true;
+            } catch (const zv::ftp::Error &entrar) {
+                if (!falhaDePasso(entrar))
+                    throw;
+            }
             RegistrarErro(e);
             return false;
         }
     };
 
     try {
+        // Every folder is named from the login folder, for creating and entering alike: an
+        // account that sees the whole server logs in below its root.
         const QString sistema = m_ctx.Texto(QStringLiteral("lbSis"));
-        passo(QStringLiteral("FTP: Criando Pasta do Sistema"), [&] { m_ftp.makeDirectory(sistema); }, true);
-        if (!passo(QStringLiteral("FTP: Acessando Pasta do Sistema"),
-                   [&] { m_ftp.changeDirectory(u'/' + sistema + u'/'); }, false))
+        const QString pastaSistema = m_ftp.currentDirectory() + sistema + u'/';
+        const QString pastaClientes = pastaSistema + QStringLiteral("CIDADES/");
+        const QString pastaCliente = pastaClientes + cliente + u'/';
+        criar(QStringLiteral("FTP: Criando Pasta do Sistema"), pastaSistema);
+        if (!passo(QStringLiteral("FTP: Acessando Pasta do Sistema"), [&] { m_ftp.changeDirectory(pastaSistema); }))
             m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta do Sistema"));
-        passo(QStringLiteral("FTP: Criando Pasta Raiz de Clientes"),
-              [&] { m_ftp.makeDirectory(QStringLiteral("CIDADES")); }, true);
-        if (!passo(QStringLiteral("FTP: Acessando Pasta Raiz de Clientes"),
-                   [&] { m_ftp.changeDirectory(u'/' + sistema + QStringLiteral("/CIDADES/")); }, false))
+        criar(QStringLiteral("FTP: Criando Pasta Raiz de Clientes"), pastaClientes);
+        if (!passo(QStringLiteral("FTP: Acessando Pasta Raiz de Clientes"), [&] { m_ftp.changeDirectory(pastaClientes); }))
             m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta de Clientes"));
-        if (!passo(QStringLiteral("FTP: Criando Pasta do Cliente \"") + cliente + u'"',
-                   [&] { m_ftp.makeDirectory(cliente); }, true))
+        if (!criar(QStringLiteral("FTP: Criando Pasta do Cliente \"") + cliente + u'"', pastaCliente))
             m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi possível criar Pasta do Cliente"));
-        if (!passo(QStringLiteral("FTP: Acessando Pasta do Cliente"),
-                   [&] { m_ftp.changeDirectory(u'/' + sistema + QStringLiteral("/CIDADES/") + cliente + u'/'); },
-                   false)) {
+        if (!passo(QStringLiteral("FTP: Acessando Pasta do Cliente"), [&] { m_ftp.changeDirectory(pastaCliente); })) {
             m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + cliente + u'"');
-            m_ctx.AdicionarLog(QStringLiteral("     Envio Cancelado"));
+            m_ctx.AdicionarLog(kEnvioCancelado);
             desconectar();
-            return;
+            // The run did not send: its caller records the failure and skips its later steps.
+            throw PastaInacessivel(cliente);
         }
 
         m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
         if (backup) {
             const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
-            Enviar(m_ctx.Opcao(QStringLiteral("ckZIP")) ? TCompactar::NomeArquivoZip(arquivo) : arquivo);
+            if (!Enviar(m_ctx.Opcao(QStringLiteral("ckZIP")) ? TCompactar::NomeArquivoZip(arquivo) : arquivo))
+                throw zv::Error(kCanceladoPeloUsuario);
         } else if (m_ctx.Opcao(QStringLiteral("rbEnviarFTP"))) {
             EnviarListaFTP();
         }
@@ -280,8 +337,10 @@ void TEnviarFTP::EnviarListaFTP()
         throw;
     }
     restaurar();
+    if (CancelarFTP)
+        throw zv::Error(kCanceladoPeloUsuario);
 
-    // Success only when every file went; a cancelled list is no success.
+    // Success only when every file went.
     if (enviados == n && m_ftp.isConnected()) {
         m_ftp.quit();
         m_ctx.AdicionarLog(n < 2 ? QStringLiteral("FTP: Arquivo Enviado com Sucesso")
@@ -304,6 +363,8 @@ void TEnviarFTP::EnviarFTPAgendado()
     m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
 
     const TContextoZipFTP::TDestinoFTP destino = m_ctx.DestinoFTP();
+    VerificarCampo(QStringLiteral("Porta"), destino.Porta);
+    const QString pasta = PastaAgendada(destino.Pasta);
     zv::ftp::Settings s;
     s.host = destino.Servidor;
     s.user = destino.Usuario;
@@ -316,6 +377,7 @@ void TEnviarFTP::EnviarFTPAgendado()
         if (!ok)
             throw zv::Error(u'\'' + destino.Porta + QStringLiteral("' não é um valor inteiro válido"));
     }
+    VerificarConta(s);
     m_ftp.connectToHost(s);
 
     m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
@@ -332,20 +394,34 @@ void TEnviarFTP::EnviarFTPAgendado()
 
     try {
         m_ctx.AdicionarLog(QStringLiteral("FTP: Acessando Pasta"));
-        const QString pasta = PastaAgendada(destino.Pasta);
-        try {
-            m_ftp.changeDirectory(pasta);
-        } catch (const zv::ftp::Error &e) {
-            RegistrarErro(e);
-            if (!falhaDePasso(e))
-                throw;
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + pasta + u'"');
-            m_ctx.AdicionarLog(QStringLiteral("     Envio Cancelado"));
-            desconectar();
-            return;
+        // The folder is taken from the login folder, which is the root for an account locked
+        // into its folder; for one that sees the whole server, a folder given from the
+        // server's root is tried next.
+        const QString login = m_ftp.currentDirectory();
+        QStringList candidatas{login + pasta.mid(1)};
+        if (login != QLatin1String("/"))
+            candidatas << pasta;
+        for (qsizetype i = 0; i < candidatas.size(); ++i) {
+            try {
+                m_ftp.changeDirectory(candidatas.at(i));
+                break;
+            } catch (const zv::ftp::Error &e) {
+                if (!falhaDePasso(e)) {
+                    RegistrarErro(e);
+                    throw;
+                }
+                if (i + 1 < candidatas.size())
+                    continue;
+                RegistrarErro(e);
+                m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + pasta + u'"');
+                m_ctx.AdicionarLog(kEnvioCancelado);
+                desconectar();
+                throw PastaInacessivel(pasta);
+            }
         }
         m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
-        Enviar(m_ctx.ArquivoHistorico());
+        if (!Enviar(m_ctx.ArquivoHistorico()))
+            throw zv::Error(kCanceladoPeloUsuario);
     } catch (...) {
         desconectar();
         throw;

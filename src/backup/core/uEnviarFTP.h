@@ -13,6 +13,9 @@ class TEnviarFTP {
 public:
     explicit TEnviarFTP(TContextoZipFTP &contexto);
 
+    // Each throws when nothing or not everything was sent (folder that cannot be entered,
+    // cancel, lost server), after logging, so that the caller records a failure and skips
+    // its later steps.
     void EnviarFTP();
     void EnviarListaFTP();
     void EnviarFTPAgendado();
@@ -34,7 +37,8 @@ public:
     static QString NormalizarPasta(const QString &pasta);
     // "Enviando: " + done/1024 + " / " + total/1024 + " Kb", halves to even.
     static QString TextoProgresso(qint64 feito, qint64 maximo);
-    // The scheduled folder with "/" at both ends.
+    // The scheduled folder with "/" at both ends, empty and "." parts dropped; throws on ".."
+    // and on control characters.
     static QString PastaAgendada(const QString &pasta);
 
 private:

@@ -334,11 +334,7 @@ public:
             lista << w.lbxFTP->item(i)->text();
         return lista;
     }
-    QString ArquivoHistorico() const override
-    {
-        const zv::data::DataSet *ds = w.FHistorico->cdsYuxLogBkp();
-        return ds->isActive() ? ds->asString(QStringLiteral("ARQUIVO")) : QString();
-    }
+    QString ArquivoHistorico() const override { return arquivoAgendado; }
     TDestinoFTP DestinoFTP() const override
     {
         const TBackupConfigFTP &f = w.bkpcon->FTP();
@@ -390,10 +386,14 @@ public:
         const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
         rotinas.BackupCompleto();
     }
-    void EnviarFTPAgendado() override
+    void EnviarFTPAgendado(const QString &arquivo) override
     {
         w.ExecucaoAutomatica = true;
-        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
+        arquivoAgendado = arquivo;
+        const auto fim = qScopeGuard([this] {
+            w.ExecucaoAutomatica = false;
+            arquivoAgendado.clear();
+        });
         ftp.EnviarFTPAgendado();
     }
     void MostrarErro(const QString &mensagem) override { zv::showErrorBox(&w, mensagem); }
@@ -404,6 +404,7 @@ public:
     TCompactar compactar;
     TRotinasBanco rotinas;
     TEnviarFTP ftp;
+    QString arquivoAgendado; // the scheduled upload's file, while it runs
 };
 
 TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
