@@ -120,6 +120,7 @@ CONF
     echo "export ZV_${var}_USER=$FTP_ACCOUNT"
     echo "export ZV_${var}_PASSWORD=$FTP_ACCOUNT_PASSWORD"
     echo "export ZV_${var}_ROOT=$base/home"
+    echo "export ZV_${var}_LOG=$base/vsftpd.log"
   } >>"$dir/env"
 }
 

@@ -73,6 +73,7 @@ std::optional<FtpServer> ftpServer(const QString &name)
     s.user = var("USER");
     s.password = var("PASSWORD");
     s.root = var("ROOT");
+    s.protocolLog = var("LOG");
     s.lockedIn = !name.endsWith(QLatin1String("-livre"));
     if (s.host.isEmpty() || s.port == 0)
         return std::nullopt;

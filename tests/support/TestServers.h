@@ -30,6 +30,8 @@ struct FtpServer {
     QString root; // the login folder, on this machine
     // False when the account sees the server's whole tree and logs in below its root.
     bool lockedIn = true;
+    // The server's log of every command and reply, where it keeps one (vsftpd).
+    QString protocolLog;
     // Gives what a test made under root (a path relative to it) to the account the server's
     // sessions run as, so that they may write there.
     void handOver(const QString &relative) const;

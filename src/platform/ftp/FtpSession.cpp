@@ -455,8 +455,8 @@ UploadResult Session::upload(const QString &localPath, const QString &remoteName
     try {
         d->perform();
         if (d->aborted) {
-            // The data connection is closed already; ABOR tells the server the file is not
-            // complete, and the partial file goes.
+            // The data connection ended at the cut; ABOR makes the end explicit to the server
+            // (nothing runs any more, so it answers that), and the partial file goes.
             d->tryCommand("ABOR");
             d->tryCommand("DELE " + partial);
         } else {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -45,6 +46,28 @@ QByteArray randomBytes(qint64 n)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The commands of the session that named `marker`, from a vsftpd protocol log.
+QStringList sessionCommands(const QString &log, const QString &marker)
+{
+    const QStringList lines = QString::fromUtf8(readFile(log)).split(u'\n');
+    QString pid;
+    for (const QString &line : lines)
+        if (line.contains(marker) && line.contains("[pid ")) {
+            pid = line.section("[pid ", 1).section(u']', 0, 0);
+            break;
+        }
+    QStringList commands;
+    const QRegularExpression command(QStringLiteral("FTP command: Client \"[^\"]*\", \"([A-Z]+)"));
+    for (const QString &line : lines) {
+        if (pid.isEmpty() || !line.contains("[pid " + pid + "]"))
+            continue;
+        const auto m = command.match(line);
+        if (m.hasMatch())
+            commands << m.captured(1);
+    }
+    return commands;
 }
 
 QString uniqueName()
@@ -239,6 +262,13 @@ private slots:
         QCOMPARE(s.upload(small, "small.txt"), UploadResult::Completed);
         QCOMPARE(readFile(server.root + "/" + folder + "/small.txt"), QByteArray("after the abort"));
         QCOMPARE(s.connectionCount(), 1);
+        s.quit();
+        if (!server.protocolLog.isEmpty()) {
+            // The server heard of the abort and saw a goodbye, in that session.
+            const QStringList commands = sessionCommands(server.protocolLog, folder);
+            QVERIFY2(commands.contains("ABOR"), qPrintable(commands.join(", ")));
+            QCOMPARE(commands.last(), QString("QUIT"));
+        }
     }
 
     void stalledServerEndsWithATimeout_data()
