@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <functional>
 
 using zv::ftp::ErrorKind;
@@ -35,16 +34,11 @@ bool falhaDePasso(const zv::ftp::Error &e)
     return e.kind() == ErrorKind::Reply || e.kind() == ErrorKind::Local;
 }
 
-bool temCaractereDeControle(const QString &texto)
-{
-    return std::any_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
 // Every field ends up inside an FTP command, whatever file it came from: a line break in one
 // would send commands of its own.
 void VerificarCampo(const QString &campo, const QString &valor)
 {
-    if (temCaractereDeControle(valor))
+    if (zv::ftp::hasControlCharacter(valor))
         throw zv::Error(QStringLiteral("FTP: o campo \"%1\" contém caracteres de controle").arg(campo));
 }
 

@@ -32,6 +32,11 @@ QString Error::typeName() const
     return QStringLiteral("Error");
 }
 
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 namespace {
 
 struct Reply {
@@ -52,13 +57,6 @@ void globalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Texts travel inside FTP commands: a line break would start a command of its own, and no
-// other control character belongs in a name, a user or a password either.
-bool hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QString printable(QString text)

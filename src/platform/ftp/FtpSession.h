@@ -53,6 +53,10 @@ struct TransferHandlers {
 
 enum class UploadResult { Completed, Aborted };
 
+// True for C0 control characters and DEL, which no FTP field may hold: they would end or break
+// the command the field travels in.
+bool hasControlCharacter(const QString &text);
+
 // One FTP session: one control connection kept open between commands, binary transfers,
 // folder paths tracked by the session so that every command names an absolute path.
 class Session {
