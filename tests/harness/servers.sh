@@ -77,10 +77,13 @@ start_vsftpd() {
   local name=$1 chroot=$2 base="$dir/$1" port var
   var=$(echo "$name" | tr 'a-z' 'A-Z')
   rm -rf "$base"; mkdir -p "$base/home" "$base/empty"
-  id -u "$FTP_ACCOUNT" >/dev/null 2>&1 ||
-    useradd --system --no-create-home --home-dir / --shell /usr/sbin/nologin "$FTP_ACCOUNT" ||
-    id -u "$FTP_ACCOUNT" >/dev/null
-  echo "$FTP_ACCOUNT:$FTP_ACCOUNT_PASSWORD" | chpasswd
+  # Several harnesses may start at once: one of them at a time touches the account files.
+  (
+    flock 9
+    id -u "$FTP_ACCOUNT" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir / --shell /usr/sbin/nologin "$FTP_ACCOUNT"
+    echo "$FTP_ACCOUNT:$FTP_ACCOUNT_PASSWORD" | chpasswd
+  ) 9>/run/lock/zv-test-ftp-account.lock
   chown "$FTP_ACCOUNT" "$base/home"
   port=$(free_port)
   cat >"$base/vsftpd.conf" <<CONF
