@@ -27,7 +27,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   # The server package asks for a SYSDBA password; the test harness and the demo set their own.
   echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections || true
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  # Server packages (Firebird, ProFTPD) must not start system services: the tests and the demo
+  # start private instances on loopback ports. A policy file refuses every start during install.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    own_policy=1
+  fi
+  status=0
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null || status=$?
+  if [ "$own_policy" = 1 ]; then $SUDO rm -f "$policy"; fi
+  [ "$status" = 0 ] || exit "$status"
 fi
 
 # vsftpd conflicts with proftpd-core as a package (both provide the FTP service), so the tests'
