@@ -578,15 +578,26 @@ private:
 
     int node(Op op, std::initializer_list<int> children, int index = 0)
     {
-        Expression::Program::Node n{op, quint8(children.size()), index, int(m_p.args.size())};
+        return call(op, index, QList<int>(children));
+    }
+
+    // Evaluation recurses over the tree, so its depth is bounded here, where a clear message
+    // can still be given.
+    void checkDepth(const QList<int> &children)
+    {
+        int depth = 1;
         for (int c : children)
-            m_p.args.push_back(c);
-        m_p.nodes.push_back(n);
-        return fold(int(m_p.nodes.size() - 1));
+            depth = std::max(depth, m_depth[size_t(c)] + 1);
+        if (depth > kMaxDepth)
+            fail(QStringLiteral("expressão complexa demais"));
+        m_depth.resize(m_p.nodes.size() + 1, 1);
+        m_depth[m_p.nodes.size()] = depth;
     }
 
     int constant(Value v)
     {
+        m_depth.resize(m_p.nodes.size() + 1, 1);
+        m_depth[m_p.nodes.size()] = 1;
         m_p.constants.push_back(std::move(v));
         m_p.nodes.push_back({Op::Const, 0, int(m_p.constants.size() - 1), 0});
         return int(m_p.nodes.size() - 1);
@@ -665,6 +676,13 @@ private:
 
     int factor()
     {
+        struct Nesting {
+            int &level;
+            explicit Nesting(int &l) : level(l) { ++level; }
+            ~Nesting() { --level; }
+        } nesting(m_nesting);
+        if (m_nesting > kMaxDepth)
+            fail(QStringLiteral("expressão complexa demais"));
         if (acceptKeyword(u"not"))
             return node(Op::Not, {factor()});
         if (accept(u"-"))
@@ -832,6 +850,9 @@ private:
 
     int call(Op op, int index, const QList<int> &list)
     {
+        if (list.size() > 255)
+            fail(QStringLiteral("argumentos demais"));
+        checkDepth(list);
         Expression::Program::Node n{op, quint8(list.size()), index, int(m_p.args.size())};
         for (int c : list)
             m_p.args.push_back(c);
@@ -959,8 +980,12 @@ private:
         fail(QStringLiteral("%1 pede %2 argumento(s) e recebeu %3").arg(name, expected).arg(given));
     }
 
+    static constexpr int kMaxDepth = 500;
+
     Expression::Program &m_p;
     const CompileContext &m_ctx;
+    std::vector<int> m_depth; // per node: the height of its subtree
+    int m_nesting = 0;
     const QString &m_s;
     qsizetype m_pos = 0;
 };
