@@ -401,6 +401,22 @@ private slots:
         }
     }
 
+    void dateTimesReadAsTheirParts_data()
+    {
+        QTest::addColumn<double>("dayNumber");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date") << zv::toDayNumber(QDate(2021, 3, 5)) << "05/03/2021";
+        QTest::newRow("date and time") << zv::toDayNumber(QDate(2021, 3, 5)) + 0.75 << "05/03/2021 18:00:00";
+        QTest::newRow("time alone") << 0.5 << "12:00:00";
+        QTest::newRow("day zero") << 0.0 << "30/12/1899";
+    }
+    void dateTimesReadAsTheirParts()
+    {
+        QFETCH(double, dayNumber);
+        QFETCH(QString, text);
+        QCOMPARE(Value::fromDateTime(dayNumber).toString(), text);
+    }
+
     void displayFormats_data()
     {
         QTest::addColumn<Value>("value");

@@ -126,10 +126,13 @@ QString Value::toString(const RegionalSettings &settings) const
     case Type::Double: return formatGeneral(m_double, settings);
     case Type::Text: return m_text;
     case Type::DateTime: {
+        // The date is left out when its day is zero (a time alone), the time at midnight.
         const QDateTime dt = fromDayNumber(m_double);
-        QString s = formatShortDate(dt.date(), settings);
-        if (dt.time() != QTime(0, 0))
-            s += u' ' + formatDateTime(u"hh:nn:ss", dt, settings);
+        const bool hasDate = std::trunc(m_double) != 0;
+        const bool hasTime = dt.time() != QTime(0, 0);
+        QString s = hasDate || !hasTime ? formatShortDate(dt.date(), settings) : QString();
+        if (hasTime)
+            s += (s.isEmpty() ? QString() : QStringLiteral(" ")) + formatDateTime(u"hh:nn:ss", dt, settings);
         return s;
     }
     }
