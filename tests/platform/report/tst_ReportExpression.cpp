@@ -164,6 +164,9 @@ private slots:
         QTest::newRow("Trunc") << "Trunc(-2.7)" << "-2" << int(T::Integer);
         QTest::newRow("StrToInt") << "StrToInt('12') + 1" << "13" << int(T::Integer);
         QTest::newRow("StrToFloat regional") << "StrToFloat('1,5') * 2" << "3" << int(T::Double);
+        QTest::newRow("Format") << "Format('%d de %d: %2.2n %s|%-4s|%5.1f|%.3d %%', [Page#, TotalPages#, 1234.5, 'x', 'ab', 2.25, 7])"
+                                << "3 de 10: 1.234,50 x|ab  |  2,3|007 %" << int(T::Text);
+        QTest::newRow("Format without values") << "Format('só texto', [])" << "só texto" << int(T::Text);
         QTest::newRow("YearOf") << "YearOf(EncodeDate(2021, 3, 4))" << "2021" << int(T::Integer);
         QTest::newRow("date arithmetic") << "DateToStr(EncodeDate(2020, 2, 28) + 1)" << "29/02/2020" << int(T::Text);
         // fields, variables, system variables
@@ -315,6 +318,7 @@ private slots:
         QTest::newRow("stray character") << "1 + @" << "caractere inesperado '@'";
         QTest::newRow("field without name") << "Q1." << "esperado o nome de um campo";
         QTest::newRow("bad number") << "12abc" << "número inválido";
+        QTest::newRow("format without array") << "Format('%d', 1)" << "esperado \"[\"";
         QTest::newRow("deep nesting") << QString(100000, u'(') + u'1' << "expressão complexa demais";
         QString longSum = QStringLiteral("<Q1.\"CODIGO\">");
         for (int i = 0; i < 20000; ++i)
@@ -340,6 +344,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("text to integer") << "StrToInt('abc')" << "'abc' não é um valor inteiro válido";
         QTest::newRow("division by zero") << "1 div <Q1.\"ZERO\">" << "Divisão por zero";
+        QTest::newRow("format short of values") << "Format('%d %d', [<Q1.\"CODIGO\">])" << "Faltam valores para o formato";
         QTest::newRow("slash by zero") << "1 / <Q1.\"ZERO\">" << "Divisão por zero";
         QTest::newRow("text in arithmetic") << "<Q1.\"NOME\"> * 2" << "'Maria' não é um valor numérico válido";
     }
@@ -374,6 +379,7 @@ private slots:
         QTest::newRow("bracket inside text literal") << "['[x]']" << "" << "[x]";
         QTest::newRow("unmatched bracket is text") << "Nota [1" << "" << "Nota [1";
         QTest::newRow("character code is not a format") << "[<Q1.\"NOME\"> + #33]" << "" << "Maria!";
+        QTest::newRow("array inside a bracket") << "Linha [Format('%.2d', [Line#])]" << "" << "Linha 07";
         QTest::newRow("several lines") << "[Q1.\"NOME\"]\r\n[IIF(<Q1.\"ATIVO\">, 'S', 'N')]" << "" << "Maria\r\nS";
     }
     void textTemplates()

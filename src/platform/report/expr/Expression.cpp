@@ -24,7 +24,7 @@ enum class Fn : quint8 {
     DateTimeToStr, Copy, Pos, Length, UpperCase, LowerCase, Trim, TrimLeft, TrimRight, Round,
     Trunc, Int, Frac, Abs, Sqrt, Power, StrToInt, StrToIntDef, StrToFloat, StrToDate, Now, Date,
     Time, YearOf, MonthOf, DayOf, DayOfWeek, EncodeDate, IncMonth, Chr, Ord, VarToStr, VarIsNull,
-    ValidInt, ValidFloat, CompareText
+    ValidInt, ValidFloat, CompareText, Format
 };
 
 struct BuiltinInfo {
@@ -217,6 +217,79 @@ double roundHalfEven(double v)
 QDateTime dateTimeOf(const Value &v)
 {
     return fromDayNumber(v.toDayNumber());
+}
+
+// Format(pattern, [values]) in the Pascal way: %[-][width][.precision]type with the types
+// d, u, x, e, f, g, n, m, s and "%%".
+QString formatPascal(const QVarLengthArray<Value, 4> &a, const RegionalSettings &rs)
+{
+    const QString pattern = a[0].toString(rs);
+    QString out;
+    qsizetype next = 1;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != u'%') {
+            out += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        const bool left = j < pattern.size() && pattern[j] == u'-';
+        if (left)
+            ++j;
+        int width = 0;
+        while (j < pattern.size() && pattern[j].isDigit())
+            width = width * 10 + pattern[j++].digitValue();
+        int precision = -1;
+        if (j < pattern.size() && pattern[j] == u'.') {
+            precision = 0;
+            ++j;
+            while (j < pattern.size() && pattern[j].isDigit())
+                precision = precision * 10 + pattern[j++].digitValue();
+        }
+        if (j >= pattern.size())
+            throw Error(QStringLiteral("Formato inválido: %1").arg(pattern));
+        if (next >= a.size())
+            throw Error(QStringLiteral("Faltam valores para o formato: %1").arg(pattern));
+        const Value &v = a[next++];
+        const QChar type = pattern[j].toLower();
+        QString piece;
+        switch (type.unicode()) {
+        case 'd': case 'u': {
+            piece = QString::number(std::abs(v.toInteger()));
+            if (precision > piece.size())
+                piece = QString(precision - piece.size(), u'0') + piece;
+            if (v.toInteger() < 0)
+                piece.prepend(u'-');
+            break;
+        }
+        case 'x': piece = QString::number(quint64(v.toInteger()), 16).toUpper(); break;
+        case 's': piece = precision >= 0 ? v.toString(rs).left(precision) : v.toString(rs); break;
+        case 'g': piece = formatGeneral(v.toDouble(), rs); break;
+        case 'e':
+            piece = QString::number(v.toDouble(), 'E', precision < 0 ? 15 : precision).replace(u'.', rs.decimalSeparator);
+            break;
+        case 'f': case 'n': case 'm': {
+            const int decimals = precision < 0 ? 2 : precision;
+            QString picture = type == u'f' ? QStringLiteral("0") : QStringLiteral("#,##0");
+            if (decimals > 0)
+                picture += u'.' + QString(decimals, u'0');
+            piece = v.type() == Value::Type::Decimal || v.type() == Value::Type::Integer
+                ? formatNumber(v.toDecimal(), picture, rs)
+                : formatNumber(v.toDouble(), picture, rs);
+            break;
+        }
+        default: throw Error(QStringLiteral("Formato inválido: %1").arg(pattern));
+        }
+        if (piece.size() < width)
+            piece = left ? piece + QString(width - piece.size(), u' ') : QString(width - piece.size(), u' ') + piece;
+        out += piece;
+        i = j;
+    }
+    return out;
 }
 
 } // namespace
@@ -482,6 +555,7 @@ struct Expression::Program {
         case Fn::VarIsNull: return Value::fromBool(a[0].isNull());
         case Fn::ValidInt: return Value::fromBool(parseInt32(a[0].toString(rs)).has_value());
         case Fn::ValidFloat: return Value::fromBool(parseFloatText(a[0].toString(rs), rs).has_value());
+        case Fn::Format: return Value::fromText(formatPascal(a, rs));
         case Fn::CompareText: {
             const int c = a[0].toString(rs).compare(a[1].toString(rs), Qt::CaseInsensitive);
             return Value::fromInteger(c);
@@ -931,6 +1005,20 @@ private:
             for (const auto &[aggName, fn] : aggregates)
                 if (name.compare(QStringView(aggName), Qt::CaseInsensitive) == 0)
                     return aggregate(fn, name.toUpper());
+            if (name.compare(u"Format", Qt::CaseInsensitive) == 0) {
+                // Format('%d de %d', [a, b]): the values come in square brackets.
+                QList<int> list{expression()};
+                expect(u",");
+                expect(u"[");
+                if (!accept(u"]")) {
+                    do
+                        list.append(expression());
+                    while (accept(u","));
+                    expect(u"]");
+                }
+                expect(u")");
+                return call(Op::Builtin, int(Fn::Format), list);
+            }
             if (name.compare(u"IIF", Qt::CaseInsensitive) == 0) {
                 const QList<int> list = arguments();
                 if (list.size() != 3)
