@@ -345,6 +345,7 @@ private slots:
         QTest::newRow("text to integer") << "StrToInt('abc')" << "'abc' não é um valor inteiro válido";
         QTest::newRow("division by zero") << "1 div <Q1.\"ZERO\">" << "Divisão por zero";
         QTest::newRow("format short of values") << "Format('%d %d', [<Q1.\"CODIGO\">])" << "Faltam valores para o formato";
+        QTest::newRow("format width out of bounds") << "Format('%99999d', [1])" << "Formato inválido";
         QTest::newRow("slash by zero") << "1 / <Q1.\"ZERO\">" << "Divisão por zero";
         QTest::newRow("text in arithmetic") << "<Q1.\"NOME\"> * 2" << "'Maria' não é um valor numérico válido";
     }

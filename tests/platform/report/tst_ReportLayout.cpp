@@ -294,6 +294,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QByteArray() << "Layout inválido";
         QTest::newRow("other root") << QByteArray("<DATAPACKET/>") << "não é um layout";
+        QTest::newRow("kept elements nested too deep")
+            << "<TfrxReport>" + QByteArray("<X>").repeated(100000) + QByteArray("</X>").repeated(100000) + "</TfrxReport>"
+            << "elementos aninhados demais";
         QTest::newRow("broken xml") << QByteArray("<TfrxReport><TfrxReportPage></TfrxReport>") << "Layout inválido na linha 1";
     }
     void refusesWhatIsNotALayout()

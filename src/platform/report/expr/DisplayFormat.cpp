@@ -24,7 +24,7 @@ std::optional<QString> formatPercent(const Value &value, const QString &spec, co
     case 'e': return QString::number(value.toDouble(), 'E', precision < 0 ? 15 : precision).replace(u'.', rs.decimalSeparator);
     default: break;
     }
-    const int decimals = precision < 0 ? 2 : precision;
+    const int decimals = precision < 0 ? 2 : std::min(precision, Decimal::kMaxScale);
     QString picture = kind == u'f' ? QStringLiteral("0") : QStringLiteral("#,##0");
     if (decimals > 0)
         picture += u'.' + QString(decimals, u'0');

@@ -250,7 +250,7 @@ QString formatPascal(const QVarLengthArray<Value, 4> &a, const RegionalSettings 
             while (j < pattern.size() && pattern[j].isDigit())
                 precision = precision * 10 + pattern[j++].digitValue();
         }
-        if (j >= pattern.size())
+        if (j >= pattern.size() || width > 1000 || precision > 1000)
             throw Error(QStringLiteral("Formato inválido: %1").arg(pattern));
         if (next >= a.size())
             throw Error(QStringLiteral("Faltam valores para o formato: %1").arg(pattern));

@@ -129,14 +129,17 @@ private:
         }
     }
 
-    XmlNode readNode()
+    XmlNode readNode(int depth = 0)
     {
+        // Kept elements are read recursively; a hostile file must not exhaust the stack.
+        if (depth > 256)
+            throw Error(QStringLiteral("Layout inválido na linha %1: elementos aninhados demais").arg(m_xml.lineNumber()));
         XmlNode node;
         node.name = m_xml.qualifiedName().toString();
         for (const auto &a : m_xml.attributes())
             node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
         while (m_xml.readNextStartElement())
-            node.children.append(readNode());
+            node.children.append(readNode(depth + 1));
         return node;
     }
 
