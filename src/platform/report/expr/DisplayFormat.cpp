@@ -10,10 +10,10 @@ namespace zv::report {
 namespace {
 
 // A "%W.Pc" format in the way of the Pascal Format function.
-std::optional<QString> formatPercent(const Value &value, const QString &spec, const RegionalSettings &rs)
+std::optional<QString> formatPercent(const Value &value, const QString &format, const RegionalSettings &rs)
 {
     static const QRegularExpression re(QStringLiteral(R"(^%-?(\d*)(?:[.,](\d+))?([dfngmeDFNGME])$)"));
-    const auto m = re.match(spec);
+    const auto m = re.match(format);
     if (!m.hasMatch())
         return std::nullopt;
     const int precision = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();

@@ -45,13 +45,13 @@ bool splitInlineFormat(QString &expression, DisplayFormat &format)
         // "#13" is a character code in the language, so the mark needs a kind letter after it.
         if (c == u'#' && i > 0 && expression[i - 1].isSpace()) {
             const QChar kind = expression[i + 1].toLower();
-            QString spec = expression.mid(i + 2);
+            QString picture = expression.mid(i + 2);
             if (kind == u'n') {
                 format.kind = DisplayFormat::Kind::Numeric;
                 // "%2,2f" asks for a comma as the decimal separator.
-                if (spec.startsWith(u'%') && spec.contains(u',')) {
+                if (picture.startsWith(u'%') && picture.contains(u',')) {
                     format.decimalSeparator = QStringLiteral(",");
-                    spec.replace(u',', u'.');
+                    picture.replace(u',', u'.');
                 }
             } else if (kind == u'd') {
                 format.kind = DisplayFormat::Kind::DateTime;
@@ -60,7 +60,7 @@ bool splitInlineFormat(QString &expression, DisplayFormat &format)
             } else {
                 continue;
             }
-            format.formatString = spec;
+            format.formatString = picture;
             expression.truncate(i);
             return true;
         }
