@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -225,11 +226,9 @@ void copyPrivately(const QString &source, const QString &target)
             if (!writeAll(out.fd, buffer.data(), size_t(n)))
                 throw systemError(target, errno);
         }
-        if (::close(out.fd) != 0) {
-            out.fd = -1;
+        const int closed = ::close(std::exchange(out.fd, -1));
+        if (closed != 0)
             throw systemError(target, errno);
-        }
-        out.fd = -1;
     }
     staged.commit();
 }
