@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -493,6 +494,28 @@ private slots:
 
         live.commit();
         QCOMPARE(readFile(shared + "/BKP20240131_1531.zip"), QByteArray("being written"));
+    }
+
+    void fullDiskLeavesTheEarlierArchiveAndNoLeftovers()
+    {
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QDir().mkpath(disk);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", disk});
+        QVERIFY(mount.waitForFinished() && mount.exitCode() == 0);
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+
+        const QString zipPath = disk + "/BKP.zip";
+        ZipArchive zip;
+        zip.create(zipPath, {{writeFile(dir.filePath("old.txt"), "earlier backup"), "old.txt"}});
+        const QByteArray before = readFile(zipPath);
+        const QString big = writeFile(dir.filePath("big.FBK"), randomBytes(4 << 20));
+
+        QVERIFY_THROWS_EXCEPTION(Error, zip.create(zipPath, {{big, "big.FBK"}}));
+        QVERIFY_THROWS_EXCEPTION(Error, copyPrivately(big, disk + "/copy.FBK"));
+        QCOMPARE(readFile(zipPath), before);
+        QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"BKP.zip"});
     }
 };
 
