@@ -348,9 +348,11 @@ bool TCompactar::ExtrairBackup(QString &principal, QString &log)
     // The server restores from these files: it may read the backups, and only those.
     if (!principal.isEmpty() || !log.isEmpty())
         shareWithGroup(BKPDIR, kGrupoServidor, 0710);
-    for (const QString &backup : {principal, log})
-        if (!backup.isEmpty())
-            shareWithGroup(backup, kGrupoServidor, 0640);
+    for (const QString &backup : {principal, log}) {
+        if (!backup.isEmpty() && shareWithGroup(backup, kGrupoServidor, 0640) == ShareResult::NotAllowed)
+            m_ctx.AdicionarLog(QStringLiteral("ZIP: O servidor de banco de dados (grupo \"") + kGrupoServidor +
+                               QStringLiteral("\") pode não conseguir ler \"") + backup + u'"');
+    }
     if (sucesso > 0 && QFileInfo::exists(arquivoZip)) {
         m_ctx.AdicionarLog(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso"));
         return true;

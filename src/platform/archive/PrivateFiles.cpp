@@ -282,20 +282,18 @@ QString makeUniquePrivateFolder(const QString &prefix)
     return QFile::decodeName(name);
 }
 
-bool shareWithGroup(const QString &path, const QString &group, uint mode)
+ShareResult shareWithGroup(const QString &path, const QString &group, uint mode)
 {
     struct group entry;
     struct group *found = nullptr;
     std::vector<char> buffer(16384);
     if (::getgrnam_r(group.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
         !found)
-        return false;
+        return ShareResult::NoSuchGroup;
     Fd fd(::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.fd < 0)
-        return false;
-    if (::fchown(fd.fd, uid_t(-1), found->gr_gid) != 0)
-        return false;
-    return ::fchmod(fd.fd, mode_t(mode)) == 0;
+    if (fd.fd < 0 || ::fchown(fd.fd, uid_t(-1), found->gr_gid) != 0 || ::fchmod(fd.fd, mode_t(mode)) != 0)
+        return ShareResult::NotAllowed;
+    return ShareResult::Shared;
 }
 
 } // namespace zv::archive

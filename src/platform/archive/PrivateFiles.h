@@ -83,8 +83,9 @@ bool makePrivateFolder(const QString &path);
 QString makeUniquePrivateFolder(const QString &prefix);
 
 // Gives the named group access to path: group ownership, then `mode` (octal, for example 0640).
-// False, with nothing changed, when the group does not exist or this user may not hand the path
-// to it. Never follows a link.
-bool shareWithGroup(const QString &path, const QString &group, uint mode);
+// Nothing changes when the group does not exist or this user may not hand the path to it. Never
+// follows a link.
+enum class ShareResult { Shared, NoSuchGroup, NotAllowed };
+ShareResult shareWithGroup(const QString &path, const QString &group, uint mode);
 
 } // namespace zv::archive
