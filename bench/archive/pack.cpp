@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     try {
         zv::archive::ZipArchive zip;
         zip.setDeflateLevel(6);
-        zip.add(archive, {{file, QFileInfo(file).fileName()}});
+        zip.create(archive, {{file, QFileInfo(file).fileName()}});
     } catch (const zv::Error &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,14 +1,26 @@
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContextoZipFTP.h"
 
+#include "support/OtherAccount.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +80,56 @@ QStringList nomesNoZip(const QString &zip)
     return nomes;
 }
 
+// Permission bits and group of the path itself.
+uint modo(const QString &caminho)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 ? st.st_mode & 07777 : 0xffff;
+}
+QString grupo(const QString &caminho)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(caminho).constData(), &st) != 0)
+        return {};
+    const group *g = ::getgrgid(st.st_gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString();
+}
+
+// Hands a file, folder or link over to the second account, as if that user had made it.
+void paraOutro(const QString &caminho)
+{
+    const passwd *pw = ::getpwnam(zvtest::otherAccount().toLocal8Bit().constData());
+    QVERIFY(pw);
+    QCOMPARE(::lchown(QFile::encodeName(caminho).constData(), pw->pw_uid, pw->pw_gid), 0);
+}
+
+// A folder every account may enter and write into, as a shared folder often is.
+QString pastaAberta(const QString &caminho)
+{
+    QDir().mkpath(caminho);
+    ::chmod(QFile::encodeName(caminho).constData(), 0777);
+    return caminho;
+}
+
+// True when the local database server's account may read the file.
+bool servidorLe(const QString &caminho)
+{
+    QProcess p;
+    p.start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "--", "/bin/cat", caminho});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The archive's entries, extracted into a folder of their own, by file name.
+QHash<QString, QByteArray> conteudoDoZip(const QString &zip, const QString &pasta)
+{
+    QDir().mkpath(pasta);
+    zv::archive::ZipArchive().extractFlat(zip, pasta);
+    QHash<QString, QByteArray> conteudo;
+    for (const QString &n : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
+        conteudo[n] = zvtest::readFile(pasta + "/" + n);
+    return conteudo;
+}
+
 const QString kFalhaZip = QStringLiteral("ZIP: Seu Backup não finalizou corretamente");
 const QString kSucessoZip = QStringLiteral("ZIP: Backup Finalizado.");
 
@@ -97,17 +159,22 @@ private slots:
     {
         QTest::addColumn<bool>("ckArquivos");
         QTest::addColumn<bool>("visivel");
+        QTest::addColumn<bool>("automatica");
         QTest::addColumn<QStringList>("esperados");
         const QStringList base{"BKP20240131_1530.FBK", "LOGBKP20240131_1530.FBK"};
         const QStringList outros{"contrato.doc", "MEMO.DOC", "nota.txt"};
-        QTest::newRow("interactive, other files not ticked") << false << true << base;
-        QTest::newRow("interactive, other files ticked") << true << true << base + outros;
-        QTest::newRow("hidden window (automatic run)") << false << false << base + outros;
+        QTest::newRow("interactive, other files not ticked") << false << true << false << base;
+        QTest::newRow("interactive, other files ticked") << true << true << false << base + outros;
+        QTest::newRow("automatic run, hidden window") << false << false << true << base + outros;
+        // Without a notification area the window is only minimised and still counts as visible.
+        QTest::newRow("automatic run, minimised window") << false << true << true << base + outros;
+        QTest::newRow("hidden window, not automatic") << false << false << false << base;
     }
     void packingPutsTheListedFilesIntoTheArchive()
     {
         QFETCH(bool, ckArquivos);
         QFETCH(bool, visivel);
+        QFETCH(bool, automatica);
         QFETCH(QStringList, esperados);
         ContextoTeste c;
         prepararRun(c);
@@ -121,6 +188,7 @@ private slots:
         if (ckArquivos)
             c.opcoes << "ckArquivos";
         c.visivel = visivel;
+        c.automatica = automatica;
 
         TCompactar z(c);
         z.CompactarBackup();
@@ -160,19 +228,26 @@ private slots:
         m_logBkp = escrever(pasta + "/LOGBKP.FBK", "log");
         c.textos["edtArquivo"] = m_backup;
         c.logBkp = m_logBkp;
+        TCompactar z(c);
+        QByteArray anterior;
         if (disqueteCancelado) {
             c.driveA = false;
             c.respostaOk = false;
         } else {
-            escrever(pasta + "/BKP.zip", "this is not an archive"); // the component cannot open it
+            // An earlier run's good archive under the same name; this run's packing breaks off.
+            zv::archive::ZipArchive().create(pasta + "/BKP.zip", {{escrever(pasta + "/antes.txt", "earlier"), "antes.txt"}});
+            anterior = ler(pasta + "/BKP.zip");
+            z.Zip().setProgressHandler([&](const zv::archive::Progress &) { z.Zip().cancel(); });
         }
 
         QString excecao;
         try {
-            TCompactar(c).CompactarBackup();
+            z.CompactarBackup();
         } catch (const zv::Error &e) {
             excecao = e.message();
         }
+        if (!disqueteCancelado)
+            QCOMPARE(ler(pasta + "/BKP.zip"), anterior);
         QCOMPARE(ler(m_backup), QByteArray("backup"));
         QCOMPARE(ler(m_logBkp), QByteArray("log"));
         QVERIFY(c.log.contains(linhaMantidos));
@@ -238,8 +313,6 @@ private slots:
         QTest::newRow("nothing found, quiet") << int(EventKind::NothingFound) << false << "Nenhum Arquivo foi Encontrado";
         QTest::newRow("extracted, verbose") << int(EventKind::Extracting) << true << "Arquivo Descompactado a/b.FBK";
         QTest::newRow("extracted, quiet") << int(EventKind::Extracting) << false << "";
-        QTest::newRow("copying, verbose") << int(EventKind::Copying) << true << "Copiando a/b.FBK";
-        QTest::newRow("copying, quiet") << int(EventKind::Copying) << false << "";
     }
     void componentMessagesBecomeLogLines()
     {
@@ -297,7 +370,7 @@ private slots:
         for (const QString &e : entradas)
             lista.append({escrever(d + "/src/" + QFileInfo(e).fileName(), e.toUtf8()), e});
         zv::archive::ZipArchive zip;
-        zip.add(d + "/bkp/X.zip", lista);
+        zip.create(d + "/bkp/X.zip", lista);
 
         ContextoTeste c;
         c.textos["edtArquivo"] = d + "/bkp/X.zip";
@@ -312,27 +385,318 @@ private slots:
             QCOMPARE(ler(z.BKPDIR + "/" + QFileInfo(e).fileName()), e.toUtf8());
     }
 
-    void secondExtractionOverwritesInTheKeptFolder()
+    void extractionGoesToAPrivateFolderItMadeItself_data()
     {
+        QTest::addColumn<QString>("achado"); // what stands at "BKP" beforehand
+        QTest::addColumn<bool>("usaBKP");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("empty folder") << "vazia" << true;
+        QTest::newRow("an earlier extraction") << "anterior" << false;
+        QTest::newRow("link to another user's folder") << "link" << false;
+        QTest::newRow("another user's folder with a planted backup") << "alheia" << false;
+    }
+    void extractionGoesToAPrivateFolderItMadeItself()
+    {
+        QFETCH(QString, achado);
+        QFETCH(bool, usaBKP);
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         ContextoTeste c;
         prepararRun(c);
         TCompactar(c).CompactarBackup();
-        const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
+        const QString run = pastaAberta(m_dir.path() + "/run");
+        const QString zip = run + "/BKP20240131_1530.zip";
+        const QString bkp = run + "/BKP";
+        const QString plantado = bkp + "/BKP20240131_1530.FBK";
+        const QString deles = pastaAberta(m_dir.path() + "/deles");
+        if (achado == "vazia") {
+            QDir().mkdir(bkp);
+        } else if (achado == "anterior") {
+            escrever(plantado, "an earlier extraction, changed since");
+        } else if (achado == "link") {
+            paraOutro(deles);
+            QVERIFY(QFile::link(deles, bkp));
+            paraOutro(bkp);
+        } else if (achado == "alheia") {
+            escrever(plantado, "the other user's rows");
+            paraOutro(plantado);
+            pastaAberta(bkp);
+            paraOutro(bkp);
+        }
+        const QByteArray antes = ler(plantado);
+
         c.textos["edtArquivo"] = zip;
         c.log.clear();
         QString p, l;
         TCompactar z(c);
         QVERIFY(z.ExtrairBackup(p, l));
-        QCOMPARE(QFileInfo(p).fileName(), QString("BKP20240131_1530.FBK"));
-        QCOMPARE(QFileInfo(l).fileName(), QString("LOGBKP20240131_1530.FBK"));
-        escrever(p, "changed after the first extraction");
-
-        c.log.clear();
-        QVERIFY(z.ExtrairBackup(p, l));
-        QCOMPARE(c.log, QStringList({"ZIP: Aguarde... Extraindo arquivos",
-                                     "ZIP: Não foi possível Remover o Diretório \"" + z.BKPDIR + "\"",
-                                     "ZIP: Arquivos Extraidos com Sucesso"}));
+        if (usaBKP) {
+            QCOMPARE(z.BKPDIR, bkp);
+            QCOMPARE(c.log, QStringList({"ZIP: Aguarde... Extraindo arquivos", "ZIP: Arquivos Extraidos com Sucesso"}));
+        } else {
+            QVERIFY2(z.BKPDIR.startsWith(bkp + "-"), qPrintable(z.BKPDIR));
+            QCOMPARE(c.log, QStringList({"ZIP: Aguarde... Extraindo arquivos",
+                                         "ZIP: Não foi possível Remover o Diretório \"" + bkp + "\"",
+                                         "ZIP: Extraindo em \"" + z.BKPDIR + "\"",
+                                         "ZIP: Arquivos Extraidos com Sucesso"}));
+            // What was found there is left as it was.
+            QCOMPARE(ler(plantado), antes);
+            QCOMPARE(QDir(deles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+        }
+        QCOMPARE(p, z.BKPDIR + "/BKP20240131_1530.FBK");
+        QCOMPARE(l, z.BKPDIR + "/LOGBKP20240131_1530.FBK");
         QCOMPARE(ler(p), QByteArray("banco ").repeated(5000));
+        const QFileInfo pasta(z.BKPDIR);
+        QVERIFY(pasta.isDir() && !pasta.isSymLink());
+        QCOMPARE(pasta.ownerId(), uint(::geteuid()));
+        QCOMPARE(modo(z.BKPDIR) & 0067u, 0u); // the server's group may pass through, nobody else
+    }
+
+    void archiveAndExtractedFilesAreReadableOnlyByTheUserAndTheServer()
+    {
+        QVERIFY2(::getpwnam("firebird"), "the database server's account is missing");
+        const mode_t umaskAntes = ::umask(0);
+        const auto restaurar = qScopeGuard([&] { ::umask(umaskAntes); });
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        ContextoTeste c;
+        prepararRun(c);
+        c.opcoes << "ckArquivos";
+        c.outros = {escrever(m_dir.path() + "/docs/nota.txt", "notes")};
+        TCompactar(c).CompactarBackup();
+        const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
+        QCOMPARE(modo(zip), 0600u);
+        QVERIFY(!zvtest::otherCanRead(zip));
+
+        c.textos["edtArquivo"] = zip;
+        QString p, l;
+        TCompactar z(c);
+        QVERIFY(z.ExtrairBackup(p, l));
+        QCOMPARE(modo(z.BKPDIR), 0710u);
+        QCOMPARE(grupo(z.BKPDIR), QString("firebird"));
+        for (const QString &backup : {p, l}) {
+            QCOMPARE(modo(backup), 0640u);
+            QCOMPARE(grupo(backup), QString("firebird"));
+            QVERIFY(servidorLe(backup)); // the restore needs it
+            QVERIFY(!zvtest::otherCanRead(backup));
+        }
+        const QString nota = z.BKPDIR + "/nota.txt";
+        QCOMPARE(ler(nota), QByteArray("notes"));
+        QCOMPARE(modo(nota), 0600u);
+        QVERIFY(!servidorLe(nota));
+        QVERIFY(!zvtest::otherCanRead(nota));
+    }
+
+    void secondRunInTheSameMinuteReplacesTheArchiveWhole()
+    {
+        ContextoTeste c;
+        prepararRun(c);
+        c.opcoes << "ckArquivos";
+        c.outros = {escrever(m_dir.path() + "/docs/primeira.txt", "first run only")};
+        TCompactar(c).CompactarBackup();
+        const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
+        QCOMPARE(nomesNoZip(zip).size(), 3);
+
+        ContextoTeste segunda;
+        m_backup = escrever(m_dir.path() + "/run/BKP20240131_1530.FBK", "second run");
+        segunda.textos["edtArquivo"] = m_backup;
+        TCompactar(segunda).CompactarBackup();
+        QCOMPARE(segunda.log.last(), kSucessoZip);
+        const auto conteudo = conteudoDoZip(zip, m_dir.path() + "/x");
+        QCOMPARE(conteudo.keys(), QList<QString>{"BKP20240131_1530.FBK"});
+        QCOMPARE(conteudo.value("BKP20240131_1530.FBK"), QByteArray("second run"));
+    }
+
+    void plantedArchiveNameIsRefusedAndNeverOpened_data()
+    {
+        QTest::addColumn<QString>("plantado");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("link to the user's own archive") << "zip" << "é um link simbólico: não foi aberto nem substituído";
+        QTest::newRow("link to a file that is no archive") << "texto" << "é um link simbólico: não foi aberto nem substituído";
+        QTest::newRow("another user's file") << "alheio" << "pertence a outro usuário: não foi substituído";
+    }
+    void plantedArchiveNameIsRefusedAndNeverOpened()
+    {
+        QFETCH(QString, plantado);
+        QFETCH(QString, motivo);
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        ContextoTeste c;
+        prepararRun(c);
+        pastaAberta(m_dir.path() + "/run");
+        const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
+        const QString meuZip = m_dir.path() + "/meu.zip";
+        zv::archive::ZipArchive().create(meuZip, {{escrever(m_dir.path() + "/meu.txt", "mine"), "meu.txt"}});
+        const QString texto = escrever(m_dir.path() + "/privado.txt", "private");
+        const QByteArray antesZip = ler(meuZip);
+        if (plantado == "alheio") {
+            escrever(zip, "their file");
+        } else {
+            QVERIFY(QFile::link(plantado == "zip" ? meuZip : texto, zip));
+        }
+        paraOutro(zip);
+
+        QString excecao;
+        try {
+            TCompactar(c).CompactarBackup();
+        } catch (const zv::Error &e) {
+            excecao = e.message();
+        }
+        const QString mensagem = "\"" + zip + "\" " + motivo;
+        QVERIFY2(excecao.contains(mensagem), qPrintable(excecao));
+        QVERIFY(c.log.contains("ZIP: " + mensagem));
+        QCOMPARE(c.historico, QStringList{mensagem});
+        QCOMPARE(c.log.last(), kFalhaZip);
+        // The plain backups are the only copy now; nothing that stood there changed.
+        QCOMPARE(ler(m_backup), QByteArray("banco ").repeated(5000));
+        QVERIFY(QFile::exists(m_logBkp));
+        QCOMPARE(ler(meuZip), antesZip);
+        QCOMPARE(ler(texto), QByteArray("private"));
+        QCOMPARE(QFileInfo(zip).isSymLink(), plantado != "alheio");
+        if (plantado == "alheio")
+            QCOMPARE(ler(zip), QByteArray("their file"));
+    }
+
+    void otherFilesSkipWhatIsNoRegularFile()
+    {
+        ContextoTeste c;
+        prepararRun(c);
+        const QString docs = m_dir.path() + "/docs";
+        escrever(docs + "/a.txt", "a");
+        QCOMPARE(::mkfifo(QFile::encodeName(docs + "/cano.txt").constData(), 0666), 0);
+        QVERIFY(QFile::link("/dev/null", docs + "/nulo.txt"));
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(sock >= 0);
+        const auto fechar = qScopeGuard([&] { ::close(sock); });
+        sockaddr_un endereco{};
+        endereco.sun_family = AF_UNIX;
+        const QByteArray caminhoSock = QFile::encodeName(docs + "/tomada.txt");
+        QVERIFY(size_t(caminhoSock.size()) < sizeof(endereco.sun_path));
+        std::memcpy(endereco.sun_path, caminhoSock.constData(), size_t(caminhoSock.size()));
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&endereco), sizeof(endereco)), 0);
+        c.outros = {docs + "/*.txt", docs + "/cano.txt"};
+        c.opcoes << "ckArquivos";
+
+        TCompactar(c).CompactarBackup();
+        QCOMPARE(nomesNoZip(m_dir.path() + "/run/BKP20240131_1530.zip"),
+                 QStringList({"BKP20240131_1530.FBK", "LOGBKP20240131_1530.FBK", "a.txt"}));
+        const QString ignorado = "ZIP: Ignorado, não é um arquivo comum: ";
+        QCOMPARE(c.log.filter(ignorado), QStringList({ignorado + docs + "/cano.txt", ignorado + docs + "/nulo.txt",
+                                                      ignorado + docs + "/tomada.txt", ignorado + docs + "/cano.txt"}));
+        QCOMPARE(c.log.last(), kSucessoZip);
+    }
+
+    void patternsKeepTheirWindowsMeaning_data()
+    {
+        QTest::addColumn<QString>("padrao");
+        QTest::addColumn<QStringList>("achados");
+        QTest::newRow("every file") << "*.*" << QStringList{".oculto", "b.tar.gz", "LEIAME", "nota.TXT"};
+        QTest::newRow("one extension, any case") << "*.txt" << QStringList{"nota.TXT"};
+        QTest::newRow("a name with any extension or none") << "LEIA*.*" << QStringList{"LEIAME"};
+    }
+    void patternsKeepTheirWindowsMeaning()
+    {
+        QFETCH(QString, padrao);
+        QFETCH(QStringList, achados);
+        ContextoTeste c;
+        prepararRun(c);
+        const QString docs = m_dir.path() + "/docs";
+        for (const char *nome : {"LEIAME", "nota.TXT", "b.tar.gz", ".oculto"})
+            escrever(docs + "/" + nome, nome);
+        QDir().mkpath(docs + "/pasta.d");
+        c.outros = {docs + "/" + padrao};
+        c.opcoes << "ckArquivos";
+        TCompactar(c).CompactarBackup();
+        QCOMPARE(nomesNoZip(m_dir.path() + "/run/BKP20240131_1530.zip").mid(2), achados);
+    }
+
+    void otherFilesFollowLinksOnlyToFilesOfTheirOwner_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QStringList>("achados");
+        QTest::addColumn<bool>("ignorado");
+        QTest::newRow("link to another user's private file") << "alheio" << QStringList{} << true;
+        QTest::newRow("plain entry naming that link") << "entrada" << QStringList{} << true;
+        QTest::newRow("link to the user's own file") << "proprio" << QStringList{"segredo.txt"} << false;
+        QTest::newRow("link within another user's listed folder")
+            << "compartilhada" << QStringList{"real.txt", "segredo.txt"} << false;
+    }
+    void otherFilesFollowLinksOnlyToFilesOfTheirOwner()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QStringList, achados);
+        QFETCH(bool, ignorado);
+        ContextoTeste c;
+        prepararRun(c);
+        const QString d = m_dir.path();
+        const QString listada = pastaAberta(d + "/listada");
+        const QString link = listada + "/segredo.txt";
+        QString alvo;
+        if (caso == "compartilhada") {
+            alvo = escrever(listada + "/real.txt", "their shared text");
+            paraOutro(alvo);
+            paraOutro(listada);
+        } else if (caso == "proprio") {
+            alvo = escrever(d + "/meu/texto.txt", "the user's text");
+        } else {
+            alvo = escrever(d + "/alheio/segredo.txt", "their private text");
+            ::chmod(QFile::encodeName(alvo).constData(), 0600);
+            paraOutro(alvo);
+        }
+        QVERIFY(QFile::link(alvo, link));
+        paraOutro(link);
+        c.outros = {caso == "entrada" ? link : listada + "/*.txt"};
+        c.opcoes << "ckArquivos";
+
+        TCompactar(c).CompactarBackup();
+        const QString zip = d + "/run/BKP20240131_1530.zip";
+        QCOMPARE(nomesNoZip(zip).mid(2), achados);
+        const QString linha = "ZIP: Ignorado, link para arquivo de outro usuário: " + link;
+        QCOMPARE(c.log.contains(linha), ignorado);
+        if (!achados.isEmpty())
+            QCOMPARE(conteudoDoZip(zip, d + "/x").value("segredo.txt"), ler(alvo));
+    }
+
+    void staleArchiveTemporariesGoAtTheNextRun()
+    {
+        ContextoTeste c;
+        prepararRun(c);
+        const QString run = m_dir.path() + "/run";
+        escrever(run + "/BKP20240131_1529.zip.AbCdEf", "left by a killed run");
+        escrever(run + "/BKP20240131_1530.zip.Xy12Zw/BKP20240131_1530.zip", "staged, never renamed");
+        escrever(run + "/outro.zip.AbCdEf", "another program's");
+        TCompactar(c).CompactarBackup();
+        QCOMPARE(QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"BKP20240131_1530.zip", "outro.zip.AbCdEf"}));
+    }
+
+    void copyIntoTheCopyFolderNeverFollowsAPlantedLink()
+    {
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        ContextoTeste c;
+        prepararRun(c);
+        TCompactar(c).CompactarBackup();
+        const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
+        const QString copia = pastaAberta(m_dir.path() + "/copia");
+        const QString destino = copia + "/BKP20240131_1530.zip";
+        const QString privado = escrever(m_dir.path() + "/privado.txt", "private");
+        QVERIFY(QFile::link(privado, destino));
+        paraOutro(destino);
+
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TCompactar::CopiarArquivo(zip, destino));
+        try {
+            TCompactar::CopiarArquivo(zip, destino);
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), "Cópia não realizada: \"" + destino + "\" é um link simbólico: não foi aberto nem substituído");
+        }
+        QCOMPARE(ler(privado), QByteArray("private"));
+        QVERIFY(QFileInfo(destino).isSymLink());
+
+        QFile::remove(destino);
+        escrever(copia + "/BKP20240131_1530.zip.Qw12Er", "a copy cut short");
+        TCompactar::CopiarArquivo(zip, destino);
+        QCOMPARE(ler(destino), ler(zip));
+        QCOMPARE(modo(destino), 0600u);
+        QVERIFY(!zvtest::otherCanRead(destino));
+        QCOMPARE(QDir(copia).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"BKP20240131_1530.zip"});
     }
 
     void hostileEntryNamesLandInsideTheExtractionFolder()

@@ -308,8 +308,7 @@ void TAgendador::Copiar(const QString &arquivo)
         destino += u'/';
     destino += TRotinasBanco::NomeDe(arquivo);
     try {
-        if (!TFuncoes::YUXCopyFile(arquivo, destino))
-            RegistrarFalha(QStringLiteral("Cópia incompleta em \"") + destino + u'"');
+        TCompactar::CopiarArquivo(arquivo, destino);
     } catch (const zv::Error &e) {
         RegistrarFalha(e.message());
     }

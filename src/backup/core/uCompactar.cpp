@@ -5,14 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
 
-using zv::archive::Event;
-using zv::archive::EventKind;
-using zv::archive::Progress;
-using zv::archive::ZipArchive;
+using namespace zv::archive;
 
 const QStringList TCompactar::ExtensoesSemCompressao = {
     "gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
@@ -50,31 +48,123 @@ QString TCompactar::NomeGuardado(const QString &caminho)
     return nome;
 }
 
-QStringList TCompactar::ListaArquivos() const
+namespace {
+
+// The Windows meaning of a name pattern: "*" and "?" within the name, any case; a pattern
+// ending in ".*" also matches the names without an extension, so "*.*" is every file.
+QRegularExpression RegexPadrao(const QString &padrao)
 {
-    QStringList lista;
-    lista << m_ctx.Texto(QStringLiteral("edtArquivo"));
-    const QString logBkp = m_ctx.LogBkp();
-    if (!logBkp.isEmpty() && QFileInfo(logBkp).isFile())
-        lista << logBkp;
-    if (m_ctx.Opcao(QStringLiteral("ckArquivos")) || !m_ctx.JanelaVisivel()) {
-        for (const QString &entrada : m_ctx.OutrosArquivos()) {
-            if (entrada.contains(QStringLiteral("*."))) {
-                const qsizetype corte = std::max(entrada.lastIndexOf(u'/'), entrada.lastIndexOf(u'\\'));
-                const QString pasta = corte >= 0 ? entrada.left(corte + 1) : QString();
-                const QString padrao = entrada.mid(corte + 1);
-                QDir dir(pasta.isEmpty() ? QStringLiteral(".") : pasta);
-                const QStringList achados =
-                    dir.entryList({padrao}, QDir::Files | QDir::Hidden | QDir::System,
-                                  QDir::Name | QDir::IgnoreCase);
-                for (const QString &nome : achados)
-                    lista << pasta + nome;
-            } else if (QFileInfo(entrada).isFile()) {
-                lista << entrada;
-            }
+    const auto converter = [](const QString &p) {
+        QString r;
+        for (const QChar c : p) {
+            if (c == u'*')
+                r += QStringLiteral("[^/]*");
+            else if (c == u'?')
+                r += QStringLiteral("[^/]");
+            else
+                r += QRegularExpression::escape(QString(c));
+        }
+        return r;
+    };
+    QString re = converter(padrao);
+    if (padrao.endsWith(QStringLiteral(".*")))
+        re = QStringLiteral("(?:") + re + u'|' + converter(padrao.chopped(2)) + u')';
+    return QRegularExpression(QRegularExpression::anchoredPattern(re), QRegularExpression::CaseInsensitiveOption);
+}
+
+// Names of this tool's archives, for the leftovers of interrupted runs beside the current one.
+QRegularExpression NomesDeArquivosZip(const QString &arquivoZip)
+{
+    return QRegularExpression(QStringLiteral("(?:") + QRegularExpression::escape(QFileInfo(arquivoZip).fileName()) +
+                              QStringLiteral("|[A-Za-z]*\\d{8}_\\d{4}\\.zip)"));
+}
+
+// The local database server's account (Debian's package) reads extracted backups through its
+// group; nobody else gets access.
+const QString kGrupoServidor = QStringLiteral("firebird");
+
+} // namespace
+
+void TCompactar::IncluirOutro(QList<zv::archive::Entry> &lista, const QString &caminho, const QString &pastaListada) const
+{
+    using Kind = PathFacts::Kind;
+    const PathFacts f = pathFacts(caminho);
+    if (f.kind == Kind::Missing || f.kind == Kind::Folder)
+        return;
+    if (f.kind == Kind::Other) {
+        m_ctx.AdicionarLog(QStringLiteral("ZIP: Ignorado, não é um arquivo comum: ") + caminho);
+        return;
+    }
+    if (f.link && f.owner != currentUser()) {
+        // Another owner's file only when the link stays inside the listed folder and the file
+        // has that folder's owner: a link planted towards someone's private file is left out.
+        const PathFacts pasta = pathFacts(pastaListada);
+        const bool dentro = pasta.kind == Kind::Folder && f.owner == pasta.owner &&
+                            f.target.startsWith(pasta.target + u'/');
+        if (!dentro) {
+            m_ctx.AdicionarLog(QStringLiteral("ZIP: Ignorado, link para arquivo de outro usuário: ") + caminho);
+            return;
         }
     }
+    lista.append({f.link ? f.target : caminho, NomeGuardado(caminho), qint64(f.owner)});
+}
+
+QList<zv::archive::Entry> TCompactar::ListaArquivos() const
+{
+    QList<zv::archive::Entry> lista;
+    const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
+    lista.append({arquivo, NomeGuardado(arquivo)});
+    const QString logBkp = m_ctx.LogBkp();
+    if (!logBkp.isEmpty() && QFileInfo(logBkp).isFile())
+        lista.append({logBkp, NomeGuardado(logBkp)});
+    // A scheduled run packs them whatever the window looks like (minimised, it still counts as
+    // visible on desktops without a notification area).
+    if (!m_ctx.Opcao(QStringLiteral("ckArquivos")) && !m_ctx.ExecucaoAutomatica())
+        return lista;
+    for (const QString &entrada : m_ctx.OutrosArquivos()) {
+        if (!entrada.contains(QStringLiteral("*."))) {
+            IncluirOutro(lista, entrada, QFileInfo(entrada).absolutePath());
+            continue;
+        }
+        const qsizetype corte = std::max(entrada.lastIndexOf(u'/'), entrada.lastIndexOf(u'\\'));
+        const QString pasta = corte >= 0 ? entrada.left(corte + 1) : QString();
+        const QRegularExpression padrao = RegexPadrao(entrada.mid(corte + 1));
+        const QDir dir(pasta.isEmpty() ? QStringLiteral(".") : pasta);
+        const QStringList nomes = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                QDir::Name | QDir::IgnoreCase);
+        for (const QString &nome : nomes)
+            if (padrao.match(nome).hasMatch())
+                IncluirOutro(lista, pasta + nome, dir.absolutePath());
+    }
     return lista;
+}
+
+QString TCompactar::MotivoRecusa(const UnsafeTarget &recusa)
+{
+    const QString nome = u'"' + recusa.path() + u'"';
+    switch (recusa.state()) {
+    case TargetState::Link:
+        return nome + QStringLiteral(" é um link simbólico: não foi aberto nem substituído");
+    case TargetState::OthersFile:
+        return nome + QStringLiteral(" pertence a outro usuário: não foi substituído");
+    case TargetState::NotAFile:
+    case TargetState::Missing:
+    case TargetState::OwnFile:
+        break;
+    }
+    return nome + QStringLiteral(" não é um arquivo comum: não foi substituído");
+}
+
+void TCompactar::CopiarArquivo(const QString &arquivo, const QString &destino)
+{
+    removeStaleTemporaries(QFileInfo(destino).absolutePath(), NomesDeArquivosZip(destino));
+    try {
+        copyPrivately(arquivo, destino);
+    } catch (const UnsafeTarget &e) {
+        throw zv::Error(QStringLiteral("Cópia não realizada: ") + MotivoRecusa(e));
+    } catch (const zv::Error &e) {
+        throw zv::Error(QStringLiteral("Não foi possível copiar para \"") + destino + QStringLiteral("\": ") + e.message());
+    }
 }
 
 void TCompactar::ZipMessage(const Event &evento)
@@ -91,10 +181,6 @@ void TCompactar::ZipMessage(const Event &evento)
     case EventKind::Extracting:
         if (verbose)
             m_ctx.AdicionarLog(QStringLiteral("Arquivo Descompactado ") + evento.name);
-        break;
-    case EventKind::Copying:
-        if (verbose)
-            m_ctx.AdicionarLog(QStringLiteral("Copiando ") + evento.name);
         break;
     }
     if (verbose)
@@ -133,32 +219,28 @@ void TCompactar::CompactarBackup()
     }
 
     if (!cancelado) {
-        const QStringList lista = ListaArquivos();
-        QList<zv::archive::Entry> entradas;
-        QStringList nomes;
+        removeStaleTemporaries(QFileInfo(arquivoZip).absolutePath(), NomesDeArquivosZip(arquivoZip));
+        QList<Entry> entradas;
         QSet<QString> vistos;
-        for (const QString &caminho : lista) {
-            const QString nome = NomeGuardado(caminho);
-            if (vistos.contains(nome))
+        for (const Entry &e : ListaArquivos()) {
+            if (vistos.contains(e.storedName))
                 continue; // the same file listed twice goes in once
-            vistos.insert(nome);
-            entradas.append({caminho, nome});
-            nomes << nome;
+            vistos.insert(e.storedName);
+            entradas.append(e);
         }
         QString mensagem;
         try {
-            sucesso = m_zip.add(arquivoZip, entradas);
-            if (sucesso > 0) {
-                const auto teste = ZipArchive::verify(arquivoZip, nomes);
-                completo = teste.ok;
-                if (!teste.ok)
-                    mensagem = QStringLiteral("Teste do arquivo compactado falhou: ") + teste.problem;
-            }
+            sucesso = m_zip.create(arquivoZip, entradas);
+            completo = sucesso > 0; // the archive took its name only after reading back complete
+        } catch (const UnsafeTarget &e) {
+            mensagem = MotivoRecusa(e);
+        } catch (const TestFailed &e) {
+            mensagem = QStringLiteral("Teste do arquivo compactado falhou: ") + e.message();
         } catch (const zv::Error &e) {
-            sucesso = 0;
             mensagem = e.message();
         }
         if (!mensagem.isEmpty()) {
+            sucesso = 0;
             m_ctx.AdicionarLog(QStringLiteral("ZIP: ") + mensagem);
             m_ctx.RegistraMensagemLog(mensagem);
             erro = QStringLiteral("O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r(") + mensagem +
@@ -201,6 +283,29 @@ void TCompactar::CompactarBackup()
         throw zv::Error(*erro);
 }
 
+QString TCompactar::PastaExtracao(const QString &pastaZip)
+{
+    // "BKP" only when this call made it; a folder or link found there may belong to someone
+    // else or hold planted files, so a fresh private folder takes its place.
+    const QString bkp = pastaZip + QStringLiteral("/BKP");
+    const QString linhaCriar = QStringLiteral("ZIP: Não foi possível Criar o Diretório \"");
+    const PathFacts existente = pathFacts(bkp);
+    const bool existe = existente.link || existente.kind != PathFacts::Kind::Missing;
+    if (!existe || (existente.kind == PathFacts::Kind::Folder && !existente.link && QDir().rmdir(bkp))) {
+        if (makePrivateFolder(bkp))
+            return bkp;
+        m_ctx.AdicionarLog(linhaCriar + bkp + u'"');
+    } else {
+        m_ctx.AdicionarLog(QStringLiteral("ZIP: Não foi possível Remover o Diretório \"") + bkp + u'"');
+    }
+    const QString nova = makeUniquePrivateFolder(bkp + u'-');
+    if (nova.isEmpty())
+        m_ctx.AdicionarLog(linhaCriar + bkp + QStringLiteral("-XXXXXX\""));
+    else
+        m_ctx.AdicionarLog(QStringLiteral("ZIP: Extraindo em \"") + nova + u'"');
+    return nova;
+}
+
 bool TCompactar::ExtrairBackup(QString &principal, QString &log)
 {
     principal.clear();
@@ -211,18 +316,11 @@ bool TCompactar::ExtrairBackup(QString &principal, QString &log)
     m_ctx.MostrarProgresso(true);
 
     const QString arquivoZip = m_ctx.Texto(QStringLiteral("edtArquivo"));
-    BKPDIR = QFileInfo(arquivoZip).absolutePath() + QStringLiteral("/BKP");
-    const QString linhaCriar = QStringLiteral("ZIP: Não foi possível Criar o Diretório \"") + BKPDIR + u'"';
-    QDir raiz;
-    if (QFileInfo(BKPDIR).isDir()) {
-        if (raiz.rmdir(BKPDIR)) {
-            if (!raiz.mkdir(BKPDIR))
-                m_ctx.AdicionarLog(linhaCriar);
-        } else {
-            m_ctx.AdicionarLog(QStringLiteral("ZIP: Não foi possível Remover o Diretório \"") + BKPDIR + u'"');
-        }
-    } else if (!raiz.mkdir(BKPDIR)) {
-        m_ctx.AdicionarLog(linhaCriar);
+    BKPDIR = PastaExtracao(QFileInfo(arquivoZip).absolutePath());
+    if (BKPDIR.isEmpty()) {
+        m_ctx.MostrarProgresso(false);
+        m_ctx.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
+        return false;
     }
 
     int sucesso = 0;
@@ -247,6 +345,14 @@ bool TCompactar::ExtrairBackup(QString &principal, QString &log)
     }
 
     m_ctx.MostrarProgresso(false);
+    // The server restores from these files: it may read the backups, and only those.
+    if (!principal.isEmpty() || !log.isEmpty())
+        shareWithGroup(BKPDIR, kGrupoServidor, 0710);
+    for (const QString &backup : {principal, log}) {
+        if (!backup.isEmpty() && shareWithGroup(backup, kGrupoServidor, 0640) == ShareResult::NotAllowed)
+            m_ctx.AdicionarLog(QStringLiteral("ZIP: O servidor de banco de dados (grupo \"") + kGrupoServidor +
+                               QStringLiteral("\") pode não conseguir ler \"") + backup + u'"');
+    }
     if (sucesso > 0 && QFileInfo::exists(arquivoZip)) {
         m_ctx.AdicionarLog(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso"));
         return true;

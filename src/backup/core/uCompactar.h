@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/archive/PrivateFiles.h"
 #include "platform/archive/ZipArchive.h"
 
 #include <QList>
@@ -15,11 +16,13 @@ class TCompactar {
 public:
     explicit TCompactar(TContextoZipFTP &contexto);
 
-    // Packs the run's files. Deletes the plain backup files only once the archive has been read
-    // back complete. Raises when packing or the archive test fails.
+    // Packs the run's files into a fresh archive that takes the archive's name only once it
+    // read back complete; deletes the plain backup files only then. Raises when packing or the
+    // archive test fails, or when a link or another user's file holds the archive's name.
     void CompactarBackup();
-    // Extracts the archive named by edtArquivo into BKPDIR; fills the paths of the main and the
-    // log backup found in it (empty when none). True when the extraction succeeded.
+    // Extracts the archive named by edtArquivo into BKPDIR, a private folder made by this call;
+    // fills the paths of the main and the log backup found in it (empty when none). True when
+    // the extraction succeeded.
     bool ExtrairBackup(QString &principal, QString &log);
 
     // Handlers of the archive component's events.
@@ -36,12 +39,22 @@ public:
     static QString NomeArquivoZip(const QString &arquivoBackup);
     // The name a file gets inside the archive: its folder path without the drive.
     static QString NomeGuardado(const QString &caminho);
-    // Files of an archive in order: backup file, log backup, other files (patterns expanded).
-    QStringList ListaArquivos() const;
+    // Files of an archive in order: backup file, log backup, other files (patterns expanded;
+    // what may not be packed is left out with a log line).
+    QList<zv::archive::Entry> ListaArquivos() const;
+    // Copies a file to destino, owner-only, complete or not at all, never through a link or over
+    // another user's file at destino; raises with a Portuguese message.
+    static void CopiarArquivo(const QString &arquivo, const QString &destino);
+    // The Portuguese words for a refused destination.
+    static QString MotivoRecusa(const zv::archive::UnsafeTarget &recusa);
     // Extensions stored without compression.
     static const QStringList ExtensoesSemCompressao;
 
 private:
+    void IncluirOutro(QList<zv::archive::Entry> &lista, const QString &caminho, const QString &pastaListada) const;
+    // A private extraction folder made now beside the archive; empty when none could be made.
+    QString PastaExtracao(const QString &pastaZip);
+
     TContextoZipFTP &m_ctx;
     zv::archive::ZipArchive m_zip;
 };

@@ -7,12 +7,18 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include "platform/archive/PrivateFiles.h"
+
 #include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv::archive {
 
@@ -119,6 +125,7 @@ struct FileSource {
     ZipArchive::Private *owner = nullptr;
     QString path;
     QString storedName;
+    qint64 requiredOwner = -1;
     qint64 size = 0;
     time_t mtime = 0;
     std::unique_ptr<std::FILE, FileCloser> file;
@@ -144,9 +151,25 @@ zip_int64_t FileSource::handle(void *data, zip_uint64_t len, zip_source_cmd_t cm
     ZipArchive::Private *p = owner;
     switch (cmd) {
     case ZIP_SOURCE_OPEN: {
-        file.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
+        // Checked again on the open file: what was listed may have been swapped since.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            zip_error_set(&error, ZIP_ER_OPEN, errno);
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode) || (requiredOwner >= 0 && qint64(st.st_uid) != requiredOwner)) {
+            ::close(fd);
+            zip_error_set(&error, ZIP_ER_OPEN, EPERM);
+            return -1;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file.reset(::fdopen(fd, "rb"));
         if (!file) {
             zip_error_set(&error, ZIP_ER_OPEN, errno);
+            ::close(fd);
             return -1;
         }
         buffer.resize(kReadBuffer);
@@ -237,7 +260,7 @@ bool ZipArchive::isBusy() const
     return d->busy;
 }
 
-int ZipArchive::add(const QString &archivePath, const QList<Entry> &entries)
+int ZipArchive::create(const QString &archivePath, const QList<Entry> &entries)
 {
     Private::Busy busy(d.get());
     d->progress = Progress{};
@@ -246,43 +269,45 @@ int ZipArchive::add(const QString &archivePath, const QList<Entry> &entries)
         d->event(EventKind::NothingFound, QString());
         return 0;
     }
-
-    const QString folder = QFileInfo(archivePath).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+    const TargetState state = inspectTarget(archivePath);
+    if (state != TargetState::Missing && state != TargetState::OwnFile)
+        throw UnsafeTarget(archivePath, state);
 
     // Sources must outlive zip_close, which does all the reading.
     std::vector<std::unique_ptr<FileSource>> sources;
+    QStringList names;
     for (const Entry &e : entries) {
-        QFileInfo fi(e.sourcePath);
-        if (!fi.isFile())
-            throw Error(QStringLiteral("%1: No such file").arg(e.sourcePath));
+        struct stat st;
+        if (::lstat(QFile::encodeName(e.sourcePath).constData(), &st) != 0)
+            throw Error(QStringLiteral("%1: %2").arg(e.sourcePath, QString::fromLocal8Bit(std::strerror(errno))));
+        if (!S_ISREG(st.st_mode))
+            throw Error(QStringLiteral("%1: not a regular file").arg(e.sourcePath));
+        if (e.owner >= 0 && qint64(st.st_uid) != e.owner)
+            throw Error(QStringLiteral("%1: belongs to another user").arg(e.sourcePath));
         auto src = std::make_unique<FileSource>();
         src->owner = d.get();
         src->path = e.sourcePath;
         src->storedName = e.storedName;
-        src->size = fi.size();
-        src->mtime = fi.lastModified().toSecsSinceEpoch();
+        src->requiredOwner = e.owner;
+        src->size = qint64(st.st_size);
+        src->mtime = st.st_mtime;
         d->progress.totalSize += src->size;
         sources.push_back(std::move(src));
+        names << e.storedName;
     }
 
-    ArchivePtr za(openArchive(archivePath, ZIP_CREATE));
-    QSet<QString> added;
+    const QString folder = QFileInfo(archivePath).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+    StagedFile staged(archivePath);
+
+    ArchivePtr za(openArchive(staged.path(), ZIP_CREATE | ZIP_EXCL));
     for (auto &src : sources) {
         zip_source_t *zs = zip_source_function(za.get(), &FileSource::callback, src.get());
         if (!zs)
             throw Error(archiveText(za.get()));
         const QByteArray name = src->storedName.toUtf8();
-        const zip_int64_t existing = zip_name_locate(za.get(), name.constData(), ZIP_FL_ENC_UTF_8);
-        zip_int64_t index;
-        if (existing >= 0) {
-            index = zip_file_replace(za.get(), zip_uint64_t(existing), zs, ZIP_FL_ENC_UTF_8) == 0
-                        ? existing
-                        : -1;
-        } else {
-            index = zip_file_add(za.get(), name.constData(), zs, ZIP_FL_ENC_UTF_8);
-        }
+        const zip_int64_t index = zip_file_add(za.get(), name.constData(), zs, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(zs);
             throw Error(archiveText(za.get()));
@@ -292,24 +317,20 @@ int ZipArchive::add(const QString &archivePath, const QList<Entry> &entries)
                                      store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                      store ? 0 : zip_uint32_t(d->level)) != 0)
             throw Error(archiveText(za.get()));
-        added.insert(src->storedName);
-    }
-
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char *n = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = n ? QString::fromUtf8(n) : QString();
-        if (!added.contains(name))
-            d->event(EventKind::Copying, name);
     }
 
     if (zip_close(za.get()) != 0) {
         const QString text = d->cancelled ? QStringLiteral("Operation cancelled")
                                           : archiveText(za.get());
-        throw Error(text); // za is discarded; an earlier archive stays as it was
+        throw Error(text); // za is discarded with the staging folder; archivePath is untouched
     }
     za.release();
     d->report(true);
+
+    const VerifyResult test = verify(staged.path(), names);
+    if (!test.ok)
+        throw TestFailed(test.problem);
+    staged.commit();
     return int(sources.size());
 }
 
@@ -434,8 +455,6 @@ int ZipArchive::extractFlat(const QString &archivePath, const QString &folder)
         });
         if (!tmp.flush())
             throw Error(QStringLiteral("%1: %2").arg(target, tmp.errorString()));
-        tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (st.valid & ZIP_STAT_MTIME)
             tmp.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
         if (std::rename(QFile::encodeName(tmp.fileName()).constData(),

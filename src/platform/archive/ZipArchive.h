@@ -17,22 +17,24 @@ public:
     using zv::Error::Error;
 };
 
-// One file to pack: where it is read from and the name it gets inside the archive.
+// One file to pack: where it is read from and the name it gets inside the archive. The source is
+// opened without following a link at its last component (give a link's resolved target) and
+// must be a regular file; with `owner` set, it must also belong to that user id.
 struct Entry {
     QString sourcePath;
     QString storedName;
+    qint64 owner = -1;
 };
 
 enum class EventKind {
     Adding,       // a file is being added
-    Copying,      // an entry of the existing archive is kept as it is
     Extracting,   // an entry has been written to disk
     NothingFound, // there was nothing to add
 };
 
 struct Event {
     EventKind kind;
-    QString name; // stored name (adding, copying) or written file name (extracting)
+    QString name; // stored name (adding) or written file name (extracting)
 };
 
 // Byte progress of the running operation: bytes actually read from the sources while packing,
@@ -50,6 +52,12 @@ struct Progress {
 struct VerifyResult {
     bool ok = false;
     QString problem; // empty when ok
+};
+
+// The archive was written but did not read back complete.
+class TestFailed : public Error {
+public:
+    using Error::Error;
 };
 
 // ZIP packing, checking and flat extraction. One operation at a time per object; handlers are
@@ -71,11 +79,14 @@ public:
     void cancel();
     bool isBusy() const;
 
-    // Adds the files to archivePath, creating it and its folder when missing. Entries of an
-    // existing archive whose names are not given again are kept. Returns the number of files
-    // added; 0 with a NothingFound event when the list is empty. Throws Error on any failure,
-    // leaving an existing archive unchanged.
-    int add(const QString &archivePath, const QList<Entry> &entries);
+    // Writes a new archive holding exactly these files (its folder is made when missing). It is
+    // built in a private staging folder beside archivePath, read back (verify) and only then
+    // renamed to archivePath, owner-only; what stood there is never opened. A link, a folder or
+    // another user's file at archivePath is refused (UnsafeTarget, before any work); an own
+    // earlier archive is replaced. Returns the number of files; 0 with a NothingFound event when
+    // the list is empty. Throws Error (TestFailed when the read-back fails), leaving archivePath
+    // as it was.
+    int create(const QString &archivePath, const QList<Entry> &entries);
 
     // Stored names of all entries, in archive order.
     static QStringList entryNames(const QString &archivePath);
@@ -85,7 +96,8 @@ public:
 
     // Writes every file entry directly into folder under the last component of its stored name
     // (folders, drive letters and "..", with either slash, are dropped), replacing existing
-    // files. Returns the number of files written. Throws Error on any failure.
+    // files and links (never following them). The files are owner-only. Returns the number of
+    // files written. Throws Error on any failure.
     int extractFlat(const QString &archivePath, const QString &folder);
 
     // The file name an entry gets from extractFlat; empty for entries that are not files.

@@ -1,15 +1,22 @@
+#include "platform/archive/PrivateFiles.h"
 #include "platform/archive/ZipArchive.h"
 
+#include "support/OtherAccount.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zv::archive;
 
@@ -40,6 +47,38 @@ int methodOf(const QString &archive, const QString &name)
     return rc == 0 ? int(st.comp_method) : -1;
 }
 
+// Permission bits of the path itself (links not followed).
+uint modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xffff;
+}
+
+// Hands a file or link over to the second account, as if that user had made it.
+void giveToOther(const QString &path)
+{
+    const passwd *pw = ::getpwnam(zvtest::otherAccount().toLocal8Bit().constData());
+    QVERIFY(pw);
+    QCOMPARE(::lchown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid), 0);
+}
+
+// A folder the other account may enter and write into, as a shared backup folder often is.
+QString sharedFolder(const QTemporaryDir &dir)
+{
+    const QString p = dir.filePath("shared");
+    QDir().mkpath(p);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(p).constData(), 0777);
+    return p;
+}
+
+// Sets the umask for one scope.
+struct Umask {
+    mode_t old;
+    explicit Umask(mode_t m) : old(::umask(m)) {}
+    ~Umask() { ::umask(old); }
+};
+
 } // namespace
 
 class tst_ZipArchive : public QObject {
@@ -58,7 +97,7 @@ private slots:
         ZipArchive zip;
         QList<Event> events;
         zip.setEventHandler([&](const Event &e) { events << e; });
-        QCOMPARE(zip.add(zipPath, {{a, "src/DB.FBK"}, {b, "src/sub/noise.bin"}}), 2);
+        QCOMPARE(zip.create(zipPath, {{a, "src/DB.FBK"}, {b, "src/sub/noise.bin"}}), 2);
 
         QCOMPARE(ZipArchive::entryNames(zipPath), QStringList({"src/DB.FBK", "src/sub/noise.bin"}));
         QCOMPARE(events.size(), 2);
@@ -97,7 +136,7 @@ private slots:
         const QString src = writeFile(dir.filePath("f"), QByteArray(50000, 'z'));
         ZipArchive zip;
         zip.setStoredExtensions({"gif", "png", "zip", "gz"});
-        zip.add(dir.filePath("a.zip"), {{src, name}});
+        zip.create(dir.filePath("a.zip"), {{src, name}});
         QCOMPARE(methodOf(dir.filePath("a.zip"), name), method);
     }
 
@@ -109,7 +148,7 @@ private slots:
         ZipArchive zip;
         QList<Progress> seen;
         zip.setProgressHandler([&](const Progress &p) { seen << p; });
-        zip.add(dir.filePath("a.zip"), {{src, "zeros.FBK"}});
+        zip.create(dir.filePath("a.zip"), {{src, "zeros.FBK"}});
 
         QVERIFY(seen.size() >= 4);
         qint64 previous = 0;
@@ -125,31 +164,21 @@ private slots:
         QCOMPARE(seen.last().itemPercent(), 100);
     }
 
-    void addingToAnExistingArchiveKeepsAndReportsOtherEntries()
+    void existingArchiveIsReplacedWholeNeverMergedInto()
     {
         QTemporaryDir dir;
         const QString zipPath = dir.filePath("a.zip");
-        const QString a = writeFile(dir.filePath("a.txt"), "first");
-        const QString b = writeFile(dir.filePath("b.txt"), "second");
+        const QString a = writeFile(dir.filePath("a.txt"), "first run");
+        const QString b = writeFile(dir.filePath("b.txt"), "second run");
         ZipArchive zip;
-        zip.add(zipPath, {{a, "a.txt"}});
-        writeFile(a, "first, replaced");
-
+        zip.create(zipPath, {{a, "a.txt"}});
         QList<Event> events;
         zip.setEventHandler([&](const Event &e) { events << e; });
-        QCOMPARE(zip.add(zipPath, {{b, "b.txt"}}), 1);
-        QCOMPARE(events.size(), 2);
-        const auto copying = std::find_if(events.begin(), events.end(),
-                                          [](const Event &e) { return e.kind == EventKind::Copying; });
-        QVERIFY(copying != events.end());
-        QCOMPARE(copying->name, QString("a.txt"));
-
-        zip.add(zipPath, {{a, "a.txt"}}); // same name: replaced, not doubled
-        QCOMPARE(ZipArchive::entryNames(zipPath), QStringList({"a.txt", "b.txt"}));
-        const QString out = dir.filePath("o");
-        QDir().mkpath(out);
-        zip.extractFlat(zipPath, out);
-        QCOMPARE(readFile(out + "/a.txt"), QByteArray("first, replaced"));
+        QCOMPARE(zip.create(zipPath, {{b, "b.txt"}}), 1);
+        QCOMPARE(ZipArchive::entryNames(zipPath), QStringList{"b.txt"});
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].kind, EventKind::Adding);
+        QCOMPARE(QDir(dir.path()).entryList({"a.zip*"}, QDir::AllEntries | QDir::Hidden), QStringList{"a.zip"});
     }
 
     void emptyListReportsNothingFoundAndWritesNothing()
@@ -158,7 +187,7 @@ private slots:
         ZipArchive zip;
         QList<Event> events;
         zip.setEventHandler([&](const Event &e) { events << e; });
-        QCOMPARE(zip.add(dir.filePath("a.zip"), {}), 0);
+        QCOMPARE(zip.create(dir.filePath("a.zip"), {}), 0);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0].kind, EventKind::NothingFound);
         QVERIFY(!QFile::exists(dir.filePath("a.zip")));
@@ -177,7 +206,7 @@ private slots:
         const QString zipPath = dir.filePath("a.zip");
         const QString old = writeFile(dir.filePath("old.txt"), "old");
         ZipArchive zip;
-        zip.add(zipPath, {{old, "old.txt"}});
+        zip.create(zipPath, {{old, "old.txt"}});
         const QByteArray before = readFile(zipPath);
 
         const QString big = writeFile(dir.filePath("big.FBK"), randomBytes(4 << 20));
@@ -188,7 +217,7 @@ private slots:
         });
         bool thrown = false;
         try {
-            zip.add(zipPath, {{source, "big.FBK"}});
+            zip.create(zipPath, {{source, "big.FBK"}});
         } catch (const Error &e) {
             thrown = true;
             QVERIFY(!e.message().isEmpty());
@@ -196,7 +225,7 @@ private slots:
         QVERIFY(thrown);
         QVERIFY(!zip.isBusy());
         QCOMPARE(readFile(zipPath), before);
-        QCOMPARE(QDir(dir.path()).entryList({"*.zip*"}, QDir::Files | QDir::Hidden), QStringList{"a.zip"});
+        QCOMPARE(QDir(dir.path()).entryList({"*.zip*"}, QDir::AllEntries | QDir::Hidden), QStringList{"a.zip"});
     }
 
     void verifyFindsDamageAndMissingEntries()
@@ -207,7 +236,7 @@ private slots:
         const QString src = writeFile(dir.filePath("f.gz"), data);
         ZipArchive zip;
         zip.setStoredExtensions({"gz"}); // stored: the bytes are findable in the file
-        zip.add(zipPath, {{src, "f.gz"}});
+        zip.create(zipPath, {{src, "f.gz"}});
         QVERIFY(ZipArchive::verify(zipPath, {"f.gz"}).ok);
 
         const VerifyResult missing = ZipArchive::verify(zipPath, {"f.gz", "other.FBK"});
@@ -256,7 +285,7 @@ private slots:
         const QString src = writeFile(dir.filePath("src/BKP.FBK"), "new content");
         const QString zipPath = dir.filePath("a.zip");
         ZipArchive zip;
-        zip.add(zipPath, {{src, "src/BKP.FBK"}});
+        zip.create(zipPath, {{src, "src/BKP.FBK"}});
 
         const QString out = dir.filePath("BKP");
         QDir().mkpath(out);
@@ -286,7 +315,7 @@ private slots:
         zip.setDeflateLevel(1);
         qint64 done = 0;
         zip.setProgressHandler([&](const Progress &p) { done = p.totalDone; });
-        QCOMPARE(zip.add(zipPath, {{dir.filePath("big.FBK"), "big.FBK"}}), 1);
+        QCOMPARE(zip.create(zipPath, {{dir.filePath("big.FBK"), "big.FBK"}}), 1);
         QCOMPARE(done, size);
 
         int err = 0;
@@ -310,6 +339,183 @@ private slots:
         ZipArchive zip;
         QVERIFY_THROWS_EXCEPTION(Error, zip.extractFlat(zipPath, dir.path()));
         QVERIFY_THROWS_EXCEPTION(Error, ZipArchive::entryNames(zipPath));
+    }
+
+    void archivesAndExtractedFilesAreOwnerOnlyWhateverTheUmask()
+    {
+        Umask anyUmask(0);
+        QTemporaryDir dir;
+        const QString shared = sharedFolder(dir);
+        const QString src = writeFile(shared + "/BKP.FBK", "customer rows");
+        const QString zipPath = shared + "/BKP.zip";
+        ZipArchive zip;
+        zip.create(zipPath, {{src, "BKP.FBK"}});
+        QCOMPARE(modeOf(zipPath), 0600u);
+        QVERIFY(!zvtest::otherCanRead(zipPath));
+
+        const QString out = shared + "/out";
+        QDir().mkpath(out);
+        ::chmod(QFile::encodeName(out).constData(), 0755);
+        QCOMPARE(zip.extractFlat(zipPath, out), 1);
+        QCOMPARE(modeOf(out + "/BKP.FBK"), 0600u);
+        QVERIFY(!zvtest::otherCanRead(out + "/BKP.FBK"));
+    }
+
+    void unsafeTargetsAreRefusedAndLeftAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("state");
+        QTest::newRow("link to the user's own archive") << "link-zip" << int(TargetState::Link);
+        QTest::newRow("link to a private file") << "link-file" << int(TargetState::Link);
+        QTest::newRow("dangling link") << "link-none" << int(TargetState::Link);
+        QTest::newRow("folder") << "folder" << int(TargetState::NotAFile);
+        QTest::newRow("fifo") << "fifo" << int(TargetState::NotAFile);
+        QTest::newRow("another user's file") << "other" << int(TargetState::OthersFile);
+    }
+    void unsafeTargetsAreRefusedAndLeftAsTheyWere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, state);
+        QTemporaryDir dir;
+        const QString shared = sharedFolder(dir);
+        const QString src = writeFile(dir.filePath("BKP.FBK"), "new backup");
+        const QString target = shared + "/BKP.zip";
+        ZipArchive zip;
+        const QString ownZip = dir.filePath("mine.zip");
+        zip.create(ownZip, {{writeFile(dir.filePath("mine.txt"), "mine"), "mine.txt"}});
+        const QString privateFile = writeFile(dir.filePath("private.txt"), "private");
+        const QByteArray ownZipBytes = readFile(ownZip);
+
+        if (kind == "link-zip")
+            QVERIFY(QFile::link(ownZip, target));
+        else if (kind == "link-file")
+            QVERIFY(QFile::link(privateFile, target));
+        else if (kind == "link-none")
+            QVERIFY(QFile::link(dir.filePath("nothing"), target));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(target));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+        if (kind.startsWith("link"))
+            giveToOther(target);
+        if (kind == "other") {
+            writeFile(target, "their archive");
+            giveToOther(target);
+        }
+
+        try {
+            zip.create(target, {{src, "BKP.FBK"}});
+            QFAIL("not refused");
+        } catch (const UnsafeTarget &e) {
+            QCOMPARE(int(e.state()), state);
+            QCOMPARE(e.path(), target);
+            QVERIFY(e.message().startsWith(target + ": "));
+        }
+        try {
+            copyPrivately(src, target);
+            QFAIL("copy not refused");
+        } catch (const UnsafeTarget &e) {
+            QCOMPARE(int(e.state()), state);
+        }
+        QCOMPARE(readFile(ownZip), ownZipBytes);
+        QCOMPARE(readFile(privateFile), QByteArray("private"));
+        QCOMPARE(int(inspectTarget(target)), state);
+        if (kind == "other")
+            QCOMPARE(readFile(target), QByteArray("their archive"));
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"BKP.zip"});
+    }
+
+    void privateCopyReplacesOnlyTheUsersOwnFile()
+    {
+        Umask anyUmask(0);
+        QTemporaryDir dir;
+        const QString shared = sharedFolder(dir);
+        const QString src = writeFile(dir.filePath("BKP.zip"), randomBytes(3 << 20));
+        const QString target = shared + "/BKP.zip";
+        copyPrivately(src, target);
+        QCOMPARE(readFile(target), readFile(src));
+        QCOMPARE(modeOf(target), 0600u);
+        QVERIFY(!zvtest::otherCanRead(target));
+
+        writeFile(src, "a later archive");
+        copyPrivately(src, target);
+        QCOMPARE(readFile(target), QByteArray("a later archive"));
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"BKP.zip"});
+    }
+
+    void sourcesMustBeRegularFilesOfTheGivenOwner_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link") << "link";
+        QTest::newRow("another owner") << "owner";
+    }
+    void sourcesMustBeRegularFilesOfTheGivenOwner()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString plain = writeFile(dir.filePath("plain.txt"), "plain");
+        Entry entry{dir.filePath("source"), "source"};
+        if (kind == "fifo") // opening it for reading would wait for a writer forever
+            QCOMPARE(::mkfifo(QFile::encodeName(entry.sourcePath).constData(), 0666), 0);
+        else if (kind == "link")
+            QVERIFY(QFile::link(plain, entry.sourcePath));
+        else {
+            writeFile(entry.sourcePath, "someone's");
+            entry.owner = currentUser() + 1;
+        }
+        ZipArchive zip;
+        QVERIFY_THROWS_EXCEPTION(Error, zip.create(dir.filePath("a.zip"), {{plain, "plain.txt"}, entry}));
+        QVERIFY(!QFileInfo::exists(dir.filePath("a.zip")));
+    }
+
+    void staleTemporariesGoButLiveAndForeignOnesStay()
+    {
+        QTemporaryDir dir;
+        const QString shared = sharedFolder(dir);
+        writeFile(shared + "/BKP20240131_1530.zip.Ab12Cd", "left by a killed run");
+        writeFile(shared + "/BKP20240131_1530.zip.Zz99yy/BKP20240131_1530.zip", "staged");
+        writeFile(shared + "/BKP20240131_1532.zip.Qq11ww", "another user's");
+        giveToOther(shared + "/BKP20240131_1532.zip.Qq11ww");
+        writeFile(shared + "/notes.txt.Ab12Cd", "not ours to judge");
+        writeFile(shared + "/BKP20240131_1530.zip", "the archive itself");
+        StagedFile live(shared + "/BKP20240131_1531.zip");
+        writeFile(live.path(), "being written");
+
+        QCOMPARE(removeStaleTemporaries(shared, QRegularExpression("BKP\\d{8}_\\d{4}\\.zip")), 2);
+        QStringList left = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left.size(), 4);
+        QVERIFY(left.contains("BKP20240131_1532.zip.Qq11ww"));
+        QVERIFY(left.contains("notes.txt.Ab12Cd"));
+        QVERIFY(left.contains("BKP20240131_1530.zip"));
+        QCOMPARE(readFile(live.path()), QByteArray("being written"));
+        QCOMPARE(modeOf(QFileInfo(live.path()).path()), 0700u);
+
+        live.commit();
+        QCOMPARE(readFile(shared + "/BKP20240131_1531.zip"), QByteArray("being written"));
+    }
+
+    void fullDiskLeavesTheEarlierArchiveAndNoLeftovers()
+    {
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QDir().mkpath(disk);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", disk});
+        QVERIFY(mount.waitForFinished() && mount.exitCode() == 0);
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+
+        const QString zipPath = disk + "/BKP.zip";
+        ZipArchive zip;
+        zip.create(zipPath, {{writeFile(dir.filePath("old.txt"), "earlier backup"), "old.txt"}});
+        const QByteArray before = readFile(zipPath);
+        const QString big = writeFile(dir.filePath("big.FBK"), randomBytes(4 << 20));
+
+        QVERIFY_THROWS_EXCEPTION(Error, zip.create(zipPath, {{big, "big.FBK"}}));
+        QVERIFY_THROWS_EXCEPTION(Error, copyPrivately(big, disk + "/copy.FBK"));
+        QCOMPARE(readFile(zipPath), before);
+        QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"BKP.zip"});
     }
 };
 
