@@ -691,6 +691,7 @@ QWidget *TfBackup::criarBackup()
     auto frase = [&](int linha, std::initializer_list<QWidget *> partes, QWidget *elastico) {
         auto *h = new QHBoxLayout;
         h->setContentsMargins(24, 0, 0, 0);
+        h->setSpacing(6);
         for (QWidget *w : partes)
             h->addWidget(w, w == elastico ? 1 : 0);
         if (!elastico)
