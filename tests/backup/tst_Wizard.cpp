@@ -208,6 +208,25 @@ private slots:
         QVERIFY(texto.endsWith(servidor));
     }
 
+    // A short message must not make a box so narrow that its title bar cuts the caption.
+    void messageBoxLeavesRoomForItsCaption()
+    {
+        const QString titulo = QStringLiteral("Dados do Agendamento Automático");
+        int largura = 0;
+        const zv::MessageHandler anterior = zv::setMessageHandler({});
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *caixa = QApplication::activeModalWidget()) {
+                largura = caixa->width();
+                caixa->close();
+            }
+        });
+        zv::showMessage(nullptr, QStringLiteral("Ok."), titulo);
+        zv::setMessageHandler(anterior);
+        QFont negrito = QApplication::font();
+        negrito.setBold(true);
+        QVERIFY2(largura >= QFontMetrics(negrito).horizontalAdvance(titulo) + 100, qPrintable(QString::number(largura)));
+    }
+
     void emptyListErrorIsShownInPortuguese()
     {
         TfBackup &w = criar();
