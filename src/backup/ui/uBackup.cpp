@@ -1020,22 +1020,23 @@ void TfBackup::CarregarConexao()
     sSenha = c.campos.sSenha;
     FTituloBalao = c.sTituloBalao;
     sSiglaSistema = c.sSiglaSistema;
-    FServidorProduto = sServidor;
-    FCaminhoFDBProduto = sCaminhoFDB;
 }
 
 void TfBackup::DesfazNovoBanco()
 {
-    sServidor = FServidorProduto;
-    sCaminhoFDB = FCaminhoFDBProduto;
+    if (!FNovoBanco)
+        return;
+    FNovoBanco = false;
+    sServidor = FServidorAntesNovoBanco;
+    sCaminhoFDB = FCaminhoFDBAntesNovoBanco;
     edtBanco->setText(sServidor + u':' + sCaminhoFDB);
 }
 
 TCamposConexao TfBackup::Conexao() const
 {
     // The scheduler's runs work on the product's database, whatever a restore in the window chose.
-    if (ExecucaoAutomatica)
-        return TCamposConexao{FServidorProduto, sPorta, FCaminhoFDBProduto, sCaminhoDAT, sUsuario, sSenha};
+    if (ExecucaoAutomatica && FNovoBanco)
+        return TCamposConexao{FServidorAntesNovoBanco, sPorta, FCaminhoFDBAntesNovoBanco, sCaminhoDAT, sUsuario, sSenha};
     return TCamposConexao{sServidor, sPorta, sCaminhoFDB, sCaminhoDAT, sUsuario, sSenha};
 }
 
@@ -1525,14 +1526,19 @@ void TfBackup::btnNovoBancoClick()
     d.tipo = TDialogoArquivo::Salvar;
     d.titulo = QStringLiteral("Backup");
     d.filtro = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
-    // Beside the product's database, in the server's own path style.
-    d.pasta = pastaDe(FCaminhoFDBProduto);
+    // Beside the database, in the server's own path style.
+    d.pasta = pastaDe(sCaminhoFDB);
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
         return;
     QString nome = escolha.constFirst();
     if (QFileInfo(nome).suffix().isEmpty())
         nome += QStringLiteral(".FDB");
+    if (!FNovoBanco) {
+        FNovoBanco = true;
+        FServidorAntesNovoBanco = sServidor;
+        FCaminhoFDBAntesNovoBanco = sCaminhoFDB;
+    }
     sCaminhoFDB = nome;
     static const QStringList dominiosInternos{QStringLiteral("ZORVANTI"), QStringLiteral("ZORVANTI-DEV")};
     if (dominiosInternos.contains(_Dominio) && !sServidor.toLower().contains(QLatin1String("localhost"))

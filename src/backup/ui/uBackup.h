@@ -248,9 +248,10 @@ private:
     bool FOcupado = false;
     bool FMaximizadaPelaExecucao = false;
     QRect FGeometriaAntesExecucao;
-    // The product's database: "Novo Banco de Dados" changes the target of one restore only.
-    QString FServidorProduto;
-    QString FCaminhoFDBProduto;
+    // "Novo Banco de Dados" changes the target of one restore only: the database before it.
+    bool FNovoBanco = false;
+    QString FServidorAntesNovoBanco;
+    QString FCaminhoFDBAntesNovoBanco;
     QString FTituloBalao; // the notification-area icon's balloon title and hint
     QString sSiglaSistema; // the product code of the balloons
 };
