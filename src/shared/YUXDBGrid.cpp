@@ -221,7 +221,10 @@ void TYUXDBGrid::setDataSet(zv::data::DataSet *dataSet)
         connect(FModelo, &QAbstractItemModel::modelReset, this,
                 [this] { sincronizarAtual(FModelo ? FModelo->currentRow() : -1); });
         connect(FModelo, &DataSetModel::editFailed, this,
-                [this](const QString &msg) { zv::showErrorBox(this, msg); });
+                [this](const QString &msg) {
+                    // Worded for the user like any other failure that reaches a window.
+                    zv::showErrorBox(this, zv::userErrorText(std::make_exception_ptr(zv::Error(msg))));
+                });
         // The check field's component going away empties the setting.
         connect(dataSet, &DataSet::reset, this, [this] {
             if (!FCampoCK.isEmpty() && this->dataSet() && this->dataSet()->fieldIndex(FCampoCK) < 0)

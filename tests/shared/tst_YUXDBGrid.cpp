@@ -1,6 +1,8 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "shared/YUXDBGrid.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/ErrorGuard.h"
 
 #include <QHeaderView>
 #include <QApplication>
@@ -308,6 +310,24 @@ private slots:
         QVERIFY2(!t.retanguloImagem.intersects(t.retanguloTexto),
                  qPrintable(QStringLiteral("%1 %2").arg(t.retanguloImagem.left()).arg(t.retanguloTexto.left())));
         QVERIFY(t.retanguloTexto.left() >= 0 && t.retanguloImagem.right() < h->sectionSize(2));
+    }
+
+    // A failed edit reaches the user worded by the application, like any other failure.
+    void failedEditIsWordedByTheApplication()
+    {
+        Fixture f;
+        f.ds.fieldDef(QStringLiteral("NOME")).required = true;
+        f.grid->modelo()->setReadOnly(false);
+        QStringList caixas;
+        zv::setErrorBoxHandler([&](const QString &t) { caixas << t; });
+        const zv::ErrorTextHandler anterior =
+            zv::setErrorTextHandler([](const std::exception_ptr &e) { return QStringLiteral("traduzido: ") + zv::errorMessage(e); });
+        const bool gravou = f.grid->modelo()->setData(f.grid->modelo()->index(0, 0), QVariant(), Qt::EditRole);
+        zv::setErrorTextHandler(anterior);
+        zv::setErrorBoxHandler({});
+        QVERIFY(!gravou);
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY2(caixas[0].startsWith(QStringLiteral("traduzido: ")), qPrintable(caixas[0]));
     }
 
     void escapeClosesTheSearchStrip()
