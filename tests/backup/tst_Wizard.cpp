@@ -186,6 +186,11 @@ private slots:
         QTest::newRow("file") << "Cannot create file \"/x/y.XML\". Permission denied"
                               << "Não foi possível gravar o arquivo \"/x/y.XML\"" << true;
         QTest::newRow("unknown English") << "Index 'idxA' not found" << "Não foi possível concluir a operação" << true;
+        QTest::newRow("quoted by a run") << "O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r(/bkp/a.doc: No such "
+                                            "file)\rBackup não foi realizado com Sucesso!"
+                                         << "O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r(Arquivo não encontrado: "
+                                            "/bkp/a.doc)\rBackup não foi realizado com Sucesso!"
+                                         << false;
         QTest::newRow("own Portuguese") << "Arquivo Fonte é de Preenchimento Obrigatório"
                                         << "Arquivo Fonte é de Preenchimento Obrigatório" << false;
     }

@@ -75,12 +75,29 @@ QString traducaoConhecida(const QString &texto)
     return {};
 }
 
+// Known English pieces inside the system's own Portuguese messages (a run quotes the failure
+// it met), replaced in place.
+QString traduzTrechos(QString texto)
+{
+    static const QList<std::pair<QRegularExpression, QString>> trechos{
+        {QRegularExpression(QStringLiteral("([^()\\r\\n]+): No such file")), QStringLiteral("Arquivo não encontrado: \\1")},
+        {QRegularExpression(QStringLiteral("Cannot perform this operation on an empty dataset")),
+         QStringLiteral("A lista está vazia")},
+        {QRegularExpression(QStringLiteral("Operation cancelled")), QStringLiteral("Operação cancelada")},
+    };
+    for (const auto &[padrao, troca] : trechos)
+        texto.replace(padrao, troca);
+    return texto;
+}
+
 } // namespace
 
 QString TextoErroUsuario(const QString &texto)
 {
     if (const QString conhecida = traducaoConhecida(texto); !conhecida.isEmpty())
         return conhecida;
+    if (const QString trocado = traduzTrechos(texto); trocado != texto && !pareceIngles(trocado))
+        return trocado;
     if (pareceIngles(texto))
         return comDetalhe(QStringLiteral("Não foi possível concluir a operação."), texto);
     return texto;
