@@ -1,4 +1,5 @@
 #include "backup/ui/PackForm.h"
+#include "backup/ui/uAplicacao.h"
 #include "backup/ui/uBackup.h"
 #include "platform/firebird/Client.h"
 #include "platform/os/TerminationSignals.h"
@@ -9,8 +10,7 @@
 int main(int argc, char *argv[])
 {
     zv::GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Backup"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zorvanti Backup"));
+    PrepararAplicacao(app);
     // The program may live hidden in the notification area: message boxes closing there must not
     // end it. It ends when its window closes, from the icon's menu or on another program's request.
     QApplication::setQuitOnLastWindowClosed(false);

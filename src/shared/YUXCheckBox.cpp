@@ -1,5 +1,7 @@
 #include "shared/YUXCheckBox.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor kNavy(0, 0, 128);
@@ -9,9 +11,12 @@ const QColor kRed(255, 0, 0);
 
 } // namespace
 
-TYUXCheckBox::TYUXCheckBox(QWidget *parent) : QCheckBox(QStringLiteral("Não"), parent)
+TYUXCheckBox::TYUXCheckBox(QWidget *parent) : QCheckBox(QStringLiteral("Sim"), parent)
 {
-    setFixedWidth(43);
+    // 43 pixels, or what "Sim" and "Não" need with the fonts at hand.
+    const int sim = sizeHint().width();
+    setText(QStringLiteral("Não"));
+    setFixedWidth(std::max({43, sim, sizeHint().width()}));
     setCursor(Qt::PointingHandCursor);
     pintar(kMaroon);
     // Ticking by code or by the user both relabel; the colour is the unfocused one until focus
@@ -39,9 +44,10 @@ void TYUXCheckBox::focusOutEvent(QFocusEvent *event)
 
 void TYUXCheckBox::pintar(const QColor &cor)
 {
+    // The disabled colours stay the platform's grey: a disabled box must look disabled.
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, cor);
-    p.setColor(QPalette::ButtonText, cor);
-    p.setColor(QPalette::Text, cor);
+    for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(grupo, papel, cor);
     setPalette(p);
 }

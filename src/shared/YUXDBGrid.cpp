@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -134,42 +136,12 @@ protected:
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->drawLine(rect.topRight(), rect.bottomRight());
 
-        DataSet *ds = m_grid->dataSet();
-        if (ds && ds->isActive()) {
-            const QString campo = m_grid->FieldNameOfColumn(logicalIndex);
-            const QString titulo = model()->headerData(logicalIndex, Qt::Horizontal).toString();
-            const QVariant va = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole);
-            const Qt::Alignment alinhamento = va.isValid() ? Qt::Alignment(va.toInt()) : Qt::AlignLeft;
-            const QFontMetrics fm(font());
-            const int w = fm.horizontalAdvance(titulo);
-            const int largura = sectionSize(logicalIndex);
-            TImageList *lista = imagens(m_grid->variante());
-            const int estado = m_grid->EstadoOrdenacao(campo);
-            if (estado != 0) {
-                if (w >= largura - 16)
-                    alargar(logicalIndex, largura + 16);
-                const int img = estado == 1 ? 0 : 1;
-                if (alinhamento & Qt::AlignRight)
-                    lista->Draw(*painter, rect.left() + largura - w - 16, rect.top(), img);
-                else if (!(alinhamento & Qt::AlignHCenter))
-                    lista->Draw(*painter, rect.left() + w + 5, rect.top(), img);
-            }
-            const bool colunaCK = !m_grid->CampoCK().isEmpty()
-                                  && campo.compare(m_grid->CampoCK(), Qt::CaseInsensitive) == 0;
-            if (colunaCK && m_grid->CheckBox() && m_grid->CampoCKEditar()) {
-                const int img = m_grid->ColunaChecked() ? 2 : 3;
-                const int t = fm.horizontalAdvance(titulo.trimmed());
-                int x;
-                if (t < largura - 16) {
-                    x = rect.left() + nearest(largura / 2.0 - 8);
-                } else {
-                    alargar(logicalIndex, largura + 16);
-                    x = (alinhamento & Qt::AlignLeft) || !(alinhamento & (Qt::AlignRight | Qt::AlignHCenter))
-                            ? rect.left() + w + 5
-                            : rect.left() + largura - t - 16;
-                }
-                lista->Draw(*painter, x, rect.top(), img);
-            }
+        const TYUXDBGrid::TTitulo t = m_grid->Titulo(logicalIndex);
+        if (t.imagem >= 0) {
+            if (t.larguraNecessaria > sectionSize(logicalIndex))
+                alargar(logicalIndex, t.larguraNecessaria);
+            imagens(m_grid->variante())->Draw(*painter, rect.left() + t.retanguloImagem.left(),
+                                              rect.top() + t.retanguloImagem.top(), t.imagem);
         }
         painter->restore();
     }
@@ -249,7 +221,10 @@ void TYUXDBGrid::setDataSet(zv::data::DataSet *dataSet)
         connect(FModelo, &QAbstractItemModel::modelReset, this,
                 [this] { sincronizarAtual(FModelo ? FModelo->currentRow() : -1); });
         connect(FModelo, &DataSetModel::editFailed, this,
-                [this](const QString &msg) { zv::showErrorBox(this, msg); });
+                [this](const QString &msg) {
+                    // Worded for the user like any other failure that reaches a window.
+                    zv::showErrorBox(this, zv::userErrorText(std::make_exception_ptr(zv::Error(msg))));
+                });
         // The check field's component going away empties the setting.
         connect(dataSet, &DataSet::reset, this, [this] {
             if (!FCampoCK.isEmpty() && this->dataSet() && this->dataSet()->fieldIndex(FCampoCK) < 0)
@@ -289,9 +264,15 @@ void TYUXDBGrid::sincronizarAtual(int linha)
     if (FSincronizando || !FModelo)
         return;
     FSincronizando = true;
-    const int coluna = std::max(0, currentIndex().column());
+    // Following the dataset's row keeps the column and the sideways position: after a reset the
+    // first column shown is current, and the view does not scroll to a wide column.
+    int coluna = currentIndex().column();
+    if (coluna < 0)
+        coluna = std::max(0, horizontalHeader()->logicalIndex(0));
+    const int lateral = horizontalScrollBar()->value();
     if (linha >= 0 && FModelo->columnCount() > 0)
         setCurrentIndex(FModelo->index(linha, std::min(coluna, FModelo->columnCount() - 1)));
+    horizontalScrollBar()->setValue(lateral);
     viewport()->update();
     FSincronizando = false;
 }
@@ -306,6 +287,60 @@ void TYUXDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
     FSincronizando = false;
     // The current row's colour moves with it.
     viewport()->update();
+}
+
+TYUXDBGrid::TTitulo TYUXDBGrid::Titulo(int coluna) const
+{
+    TTitulo t;
+    DataSet *ds = dataSet();
+    if (!FModelo || !ds || !ds->isActive())
+        return t;
+    QHeaderView *cab = horizontalHeader();
+    const QString campo = FieldNameOfColumn(coluna);
+    const QString titulo = FModelo->headerData(coluna, Qt::Horizontal).toString();
+    const QVariant va = FModelo->headerData(coluna, Qt::Horizontal, Qt::TextAlignmentRole);
+    // Without an alignment of the model's the header centres its titles.
+    const Qt::Alignment alinhamento = va.isValid() ? Qt::Alignment(va.toInt()) : cab->defaultAlignment();
+    const QFontMetrics fm(cab->font());
+    const int w = fm.horizontalAdvance(titulo);
+    const int largura = cab->sectionSize(coluna);
+    const int altura = cab->height();
+    const int margem = cab->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cab);
+    int xTexto = margem;
+    if (alinhamento & Qt::AlignRight)
+        xTexto = largura - margem - w;
+    else if (alinhamento & Qt::AlignHCenter)
+        xTexto = (largura - w) / 2;
+    t.retanguloTexto = QRect(xTexto, 0, w, altura);
+    t.larguraNecessaria = largura;
+    const int yImagem = std::max(0, (altura - 16) / 2);
+
+    const bool colunaCK = !FCampoCK.isEmpty() && campo.compare(FCampoCK, Qt::CaseInsensitive) == 0;
+    if (colunaCK && FCheckBox && FEditarCK) {
+        // The mark-all box beside the caption, never over it: at the left edge, or after a
+        // left-aligned caption; the column grows until both fit.
+        t.imagem = FColunaChecked ? 2 : 3;
+        const bool esquerda = !(alinhamento & (Qt::AlignRight | Qt::AlignHCenter));
+        if (esquerda) {
+            t.retanguloImagem = QRect(xTexto + w + 4, yImagem, 16, 16);
+            t.larguraNecessaria = std::max(largura, xTexto + w + 4 + 16 + 2);
+        } else {
+            t.retanguloImagem = QRect(2, yImagem, 16, 16);
+            const int necessaria = (alinhamento & Qt::AlignRight) ? 2 + 16 + 4 + w + margem : w + 2 * (2 + 16 + 4);
+            t.larguraNecessaria = std::max(largura, necessaria);
+        }
+        return t;
+    }
+    const int estado = EstadoOrdenacao(campo);
+    // A centred title gets no sort mark: there is no free side to put it on.
+    if (estado == 0 || ((alinhamento & Qt::AlignHCenter) && !(alinhamento & Qt::AlignRight)))
+        return t;
+    t.imagem = estado == 1 ? 0 : 1;
+    t.retanguloImagem = (alinhamento & Qt::AlignRight) ? QRect(xTexto - 16 - 1, yImagem, 16, 16)
+                                                        : QRect(xTexto + w + 1, yImagem, 16, 16);
+    if (w >= largura - 16)
+        t.larguraNecessaria = largura + 16;
+    return t;
 }
 
 int TYUXDBGrid::EstadoOrdenacao(const QString &campo) const
@@ -536,6 +571,21 @@ void TYUXDBGrid::keyPressEvent(QKeyEvent *event)
                 atual += event->text();
             zv::guarded(this, [&] { Buscar(atual); });
         }
+        event->accept();
+        return;
+    }
+
+    if (key == Qt::Key_Escape && FLabelBusca) {
+        RemoverBusca();
+        event->accept();
+        return;
+    }
+    // Enter edits a cell of an editable grid (the platform's view only reports it as activated).
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != QAbstractItemView::EditingState
+        && (editTriggers() & QAbstractItemView::EditKeyPressed) && currentIndex().isValid()
+        && (currentIndex().flags() & Qt::ItemIsEditable)) {
+        RemoverBusca();
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
         event->accept();
         return;
     }

@@ -80,6 +80,15 @@ public:
     void OrdenarPorColuna(const QString &campo);
     // Sort state of a column: 0 none, 1 ascending, 2 descending.
     int EstadoOrdenacao(const QString &campo) const;
+    // Where a column's title puts its caption and its picture (sort mark or mark-all box), in
+    // the section's own coordinates, and the width the column needs to show both.
+    struct TTitulo {
+        QRect retanguloTexto;
+        QRect retanguloImagem;
+        int imagem = -1; // index in the shared image list; -1 for none
+        int larguraNecessaria = 0;
+    };
+    TTitulo Titulo(int coluna) const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -3,6 +3,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "shared/funcoesAPI.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,7 +12,7 @@
 namespace {
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int pointSize, bool bold,
-                  const QRect &geometry, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -21,7 +22,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int po
     f.setBold(bold);
     label->setFont(f);
     label->setAlignment(align);
-    label->setGeometry(geometry);
     return label;
 }
 
@@ -31,26 +31,45 @@ TfDesligarComputador::TfDesligarComputador(QWidget *owner) : QDialog(owner, Qt::
 {
     setObjectName(QStringLiteral("fDesligarComputador"));
     setWindowTitle(QStringLiteral("Backup"));
-    setFixedSize(487, 213);
     Label1 = makeLabel(this, "Label1",
                        QStringLiteral("Foi solicitado o Desligamento do Computador após o término do Backup."), 10,
-                       false, QRect(12, 12, 463, 20));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("O computador será desligado em x minutos."), 10, true,
-                       QRect(12, 44, 463, 20));
+                       false);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("O computador será desligado em x minutos."), 10, true);
+    // Room for the running countdown too, whichever text is longer in the fonts at hand.
+    Label2->setMinimumWidth(
+        Label2->fontMetrics().horizontalAdvance(QStringLiteral("O computador será desligado em 00:00:00")));
     Label3 = makeLabel(this, "Label3", QStringLiteral("Clique em Cancelar para permanecer com o computador ligado."),
-                       10, false, QRect(12, 76, 463, 20));
-    Label4 = makeLabel(this, "Label4", QString(), 0, false, QRect(12, 108, 120, 16));
-    Label5 = makeLabel(this, "Label5", QString(), 0, false, QRect(355, 108, 120, 16),
-                       Qt::AlignRight | Qt::AlignVCenter);
+                       10, false);
+    Label4 = makeLabel(this, "Label4", QString(), 0, false);
+    Label5 = makeLabel(this, "Label5", QString(), 0, false, Qt::AlignRight | Qt::AlignVCenter);
     pgbr = new QProgressBar(this);
     pgbr->setObjectName(QStringLiteral("pgbr"));
-    pgbr->setGeometry(12, 128, 463, 20);
     pgbr->setRange(0, 100);
     pgbr->setValue(0);
     pgbr->setTextVisible(false);
     BitBtn1 = new QPushButton(QStringLiteral("Cancelar"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(198, 168, 91, 31);
+    BitBtn1->setMinimumSize(91, 31);
+
+    // Laid out, not placed: the texts keep their width with any font; 487 x 213 at least.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(Label3);
+    auto *horas = new QHBoxLayout;
+    horas->addWidget(Label4);
+    horas->addStretch();
+    horas->addWidget(Label5);
+    layout->addLayout(horas);
+    layout->addWidget(pgbr);
+    auto *botao = new QHBoxLayout;
+    botao->addStretch();
+    botao->addWidget(BitBtn1);
+    botao->addStretch();
+    layout->addLayout(botao);
+    setFixedSize(QSize(487, 213).expandedTo(layout->sizeHint()));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);

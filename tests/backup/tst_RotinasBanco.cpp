@@ -751,6 +751,32 @@ private slots:
         QCOMPARE(c.desligar, 1);
     }
 
+    // An archive that carries the log database replaces it only when the user asked for it.
+    void restoreFromArchiveReplacesTheLogDatabaseOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("comLog");
+        QTest::newRow("not asked") << false;
+        QTest::newRow("asked") << true;
+    }
+    void restoreFromArchiveReplacesTheLogDatabaseOnlyWhenAsked()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, comLog);
+        const QString pasta = novaPasta(QStringLiteral("restlog"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("ckLog")] = comLog;
+        TRotinasBanco r(c);
+        const QString logBkp = pasta + QStringLiteral("/LOGBKP.FBK");
+        r.ExecutarBackup(c.conexao.sCaminhoDAT, logBkp);
+        c.linhas.clear();
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.Zip");
+        c.extraiu = true;
+        c.extraiLog = logBkp;
+        r.RestaurarSelecionado();
+        QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")), comLog);
+    }
+
     void restoreSelectedFromFileOrEmptyArchive_data()
     {
         QTest::addColumn<bool>("arquivoZip");

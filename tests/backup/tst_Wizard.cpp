@@ -1,4 +1,10 @@
 #include "backup/ui/uBackup.h"
+#include "backup/core/uTBackupConfig.h"
+#include "backup/ui/uAplicacao.h"
+#include "backup/ui/uMensagensErro.h"
+#include "platform/core/Error.h"
+#include "platform/firebird/Error.h"
+#include "backup/core/uHistoricoBackup.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
@@ -28,6 +34,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -109,6 +116,8 @@ class tst_Wizard : public QObject {
 private slots:
     void initTestCase()
     {
+        // As the program starts: Portuguese dialogs, visible focus, Portuguese errors.
+        QVERIFY(PrepararAplicacao(*qApp));
         zv::setMessageHandler([this](const zv::MessageRequest &r) {
             mensagens << r;
             if (!respostas.empty()) {
@@ -144,6 +153,95 @@ private slots:
     }
 
     void cleanup() { janela.reset(); }
+
+    // Qt's own texts (file and folder dialogs, standard buttons) come in Brazilian Portuguese.
+    void qtDialogsSpeakPortuguese_data()
+    {
+        QTest::addColumn<QByteArray>("contexto");
+        QTest::addColumn<QByteArray>("texto");
+        QTest::newRow("cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel");
+        QTest::newRow("file dialog folder") << QByteArray("QFileDialog") << QByteArray("Directory:");
+        QTest::newRow("file dialog file type") << QByteArray("QFileDialog") << QByteArray("Files of type:");
+    }
+
+    void qtDialogsSpeakPortuguese()
+    {
+        QFETCH(QByteArray, contexto);
+        QFETCH(QByteArray, texto);
+        const QString traduzido = QCoreApplication::translate(contexto.constData(), texto.constData());
+        QVERIFY2(traduzido != QString::fromLatin1(texto), qPrintable(traduzido));
+    }
+
+    // What the platform layers say in English reaches the user in Portuguese, the original after it.
+    void errorsReachTheUserInPortuguese_data()
+    {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<bool>("comOriginal");
+        QTest::newRow("empty list") << "Cannot perform this operation on an empty dataset"
+                                    << "A lista está vazia" << false;
+        QTest::newRow("missing file") << "/bkp/a.doc: No such file" << "Arquivo não encontrado: /bkp/a.doc" << false;
+        QTest::newRow("client library") << "Cannot load the Firebird client library libfbclient.so.2: not found"
+                                        << "Não foi possível carregar a biblioteca cliente do Firebird" << true;
+        QTest::newRow("file") << "Cannot create file \"/x/y.XML\". Permission denied"
+                              << "Não foi possível gravar o arquivo \"/x/y.XML\"" << true;
+        QTest::newRow("unknown English") << "Index 'idxA' not found" << "Não foi possível concluir a operação" << true;
+        QTest::newRow("quoted by a run") << "O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r(/bkp/a.doc: No such "
+                                            "file)\rBackup não foi realizado com Sucesso!"
+                                         << "O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r(Arquivo não encontrado: "
+                                            "/bkp/a.doc)\rBackup não foi realizado com Sucesso!"
+                                         << false;
+        QTest::newRow("own Portuguese") << "Arquivo Fonte é de Preenchimento Obrigatório"
+                                        << "Arquivo Fonte é de Preenchimento Obrigatório" << false;
+    }
+
+    void errorsReachTheUserInPortuguese()
+    {
+        QFETCH(QString, original);
+        QFETCH(QString, inicio);
+        QFETCH(bool, comOriginal);
+        const QString texto = TextoErroUsuario(std::make_exception_ptr(zv::Error(original)));
+        QVERIFY2(texto.startsWith(inicio), qPrintable(texto));
+        QCOMPARE(texto.contains(original), comOriginal || texto == original);
+    }
+
+    void serverMessagesFollowAPortugueseSentence()
+    {
+        const QString servidor = QStringLiteral("I/O error during \"open\" operation for file \"/x.fdb\"");
+        const QString texto = TextoErroUsuario(std::make_exception_ptr(zv::fb::Error(servidor)));
+        QVERIFY2(texto.startsWith(QStringLiteral("O servidor de banco de dados recusou a operação.")), qPrintable(texto));
+        QVERIFY(texto.endsWith(servidor));
+    }
+
+    // A short message must not make a box so narrow that its title bar cuts the caption.
+    void messageBoxLeavesRoomForItsCaption()
+    {
+        const QString titulo = QStringLiteral("Dados do Agendamento Automático");
+        int largura = 0;
+        const zv::MessageHandler anterior = zv::setMessageHandler({});
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *caixa = QApplication::activeModalWidget()) {
+                largura = caixa->width();
+                caixa->close();
+            }
+        });
+        zv::showMessage(nullptr, QStringLiteral("Ok."), titulo);
+        zv::setMessageHandler(anterior);
+        QFont negrito = QApplication::font();
+        negrito.setBold(true);
+        QVERIFY2(largura >= QFontMetrics(negrito).horizontalAdvance(titulo) + 100, qPrintable(QString::number(largura)));
+    }
+
+    void emptyListErrorIsShownInPortuguese()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbYuxLogBkp);
+        clicar(w.btnAvancar);
+        respostas.push_back(zv::MessageResult::Yes);
+        clicar(w.btnExcluirItemLog);
+        QCOMPARE(erros.size(), 1);
+        QVERIFY2(erros[0].startsWith(QStringLiteral("A lista está vazia")), qPrintable(erros[0]));
+    }
 
     void creationShowsTheProductAndTheStartPage()
     {
@@ -213,7 +311,7 @@ private slots:
         QTest::addColumn<bool>("dica");
         QTest::newRow("backup") << Tarefa::Backup << false << true << true << true << false;
         QTest::newRow("restore") << Tarefa::Restaurar << true << false << false << false << true;
-        QTest::newRow("cycle") << Tarefa::BkpRes << false << false << true << false << false;
+        QTest::newRow("cycle") << Tarefa::BkpRes << false << false << false << false << false;
         QTest::newRow("ftp") << Tarefa::EnviarFTP << false << false << true << false << false;
     }
 
@@ -227,6 +325,8 @@ private slots:
         QFETCH(bool, dica);
         TfBackup &w = criar();
         w.ckZIP->setChecked(!zip);
+        w.ckArquivos->setChecked(true);
+        w.ckFTP->setChecked(true);
         clicar(opcao(tarefa));
         clicar(w.btnAvancar);
         QCOMPARE(!w.btnNovoBanco->isHidden(), novoBanco);
@@ -239,8 +339,26 @@ private slots:
         QCOMPARE(!w.btnSalvarPastaPadrao->isHidden(), botoesPasta);
         QCOMPARE(!w.Label12->isHidden(), dica);
         QVERIFY(!w.btnSalvar->isVisible());
-        if (novoBanco)
-            QCOMPARE(w.edtBanco->maximumWidth(), 417);
+        // A disabled option shows what the run will do: these runs neither pack nor send.
+        if (!opcoesHabilitadas) {
+            QVERIFY(!w.ckArquivos->isChecked());
+            QVERIFY(!w.ckFTP->isChecked());
+            QVERIFY(!w.edtPastaFTP->isEnabled());
+            QVERIFY(!w.lbPastaFTP->isEnabled());
+        }
+        if (novoBanco) {
+            // The database field and its button end in line with the destination field.
+            if (w.PaginaAtual() != w.tsBackup) {
+                w.edtDestino->setText(arquivo(QStringLiteral("linha.fbk")));
+                clicar(w.btnAvancar);
+            }
+            QTRY_VERIFY(w.btnNovoBanco->isVisible());
+            const QRect banco = w.edtBanco->geometry(), botao = w.btnNovoBanco->geometry(),
+                        destino = w.edtArquivo->geometry();
+            QCOMPARE(banco.left(), destino.left());
+            QCOMPARE(botao.right(), destino.right());
+            QVERIFY(banco.right() < botao.left());
+        }
     }
 
     void backupNamesTheFileInTheChosenFolder_data()
@@ -291,20 +409,56 @@ private slots:
     void restoreRequiresASourceFile()
     {
         TfBackup &w = criar();
+        w.ckLog->setChecked(true); // left over from a backup
         clicar(w.rbRestaurar);
         clicar(w.btnAvancar);
-        QVERIFY(!w.ckLog->isEnabled());
-        QVERIFY(!w.Label8->isEnabled());
+        // The log database is restored only when asked for: the box is offered, at "Não".
+        QVERIFY(w.ckLog->isEnabled());
+        QVERIFY(w.Label8->isEnabled());
+        QVERIFY(!w.ckLog->isChecked());
+        QCOMPARE(w.ckLog->text(), QStringLiteral("Não"));
         w.edtDestino->setText(QStringLiteral("   "));
         clicar(w.btnAvancar);
         QCOMPARE(erros, QStringList{QStringLiteral("Arquivo Fonte é de Preenchimento Obrigatório")});
         QCOMPARE(w.PaginaAtual(), w.tsPastas);
 
-        w.edtDestino->setText(QStringLiteral("/bkp/YUX.FBK"));
+        // A missing file is refused here, not by the run.
+        const QString falta = QDir(programa->path()).filePath(QStringLiteral("falta.FBK"));
+        w.edtDestino->setText(falta);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+        QVERIFY(mensagens[0].text.contains(falta));
+        QVERIFY(w.edtDestino->hasFocus());
+
+        const QString fonte = arquivo(QStringLiteral("YUX.FBK"));
+        w.edtDestino->setText(fonte);
         clicar(w.btnAvancar);
         QCOMPARE(w.PaginaAtual(), w.tsBackup);
         QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
-        QCOMPARE(w.edtArquivo->text(), QStringLiteral("/bkp/YUX.FBK"));
+        QCOMPARE(w.edtArquivo->text(), fonte);
+    }
+
+    void restoreChooserOpensInTheDefaultBackupFolder_data()
+    {
+        QTest::addColumn<QString>("padrao");
+        QTest::addColumn<QString>("pasta");
+        QTest::newRow("default folder") << "/bkp/padrao" << "/bkp/padrao";
+        QTest::newRow("none: the database's folder") << "" << "/dados/yux/";
+    }
+
+    void restoreChooserOpensInTheDefaultBackupFolder()
+    {
+        QFETCH(QString, padrao);
+        QFETCH(QString, pasta);
+        TfBackup &w = criar();
+        w.Configuracao().SetPastaPadrao(padrao);
+        clicar(w.rbRestaurar);
+        clicar(w.btnAvancar);
+        clicar(w.SpeedButton1);
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].pasta, pasta);
     }
 
     void optionDefaults()
@@ -510,7 +664,7 @@ private slots:
         QTest::addColumn<QString>("pagina");
         QTest::addColumn<int>("mensagensEsperadas");
         QTest::newRow("backup file") << "arg.fbk" << true << "tsBackup" << 0;
-        QTest::newRow("other file") << "arg.txt" << true << "tsOpcoes" << 1;
+        QTest::newRow("other file") << "arg.txt" << true << "tsPastas" << 1;
         QTest::newRow("missing file") << "falta.fbk" << false << "tsOpcoes" << 0;
     }
 
@@ -529,6 +683,12 @@ private slots:
             QCOMPARE(w.edtArquivo->text(), caminho);
             QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
             QVERIFY(w.btnAvancar->hasFocus());
+        }
+        if (pagina == QLatin1String("tsPastas")) {
+            // The chooser that follows the message is the restore's.
+            QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
+            QCOMPARE(dialogos.size(), 1);
+            QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Abrir);
         }
     }
 
@@ -628,23 +788,47 @@ private slots:
         QFETCH(bool, pergunta);
         QFETCH(QString, banco);
         TfBackup &w = criar();
-        w._Dominio = dominio;
-        w.sServidor = servidor;
         clicar(w.rbRestaurar);
         clicar(w.btnAvancar);
-        w.edtDestino->setText(QStringLiteral("/bkp/X.FBK"));
+        w.edtDestino->setText(arquivo(QStringLiteral("X.FBK")));
         clicar(w.btnAvancar);
+        w._Dominio = dominio;
+        w.sServidor = servidor;
         respostas.push_back(resposta);
         escolhas.push_back({escolhido});
         clicar(w.btnNovoBanco);
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].filtro, QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*"));
         QCOMPARE(dialogos[0].titulo, QStringLiteral("Backup"));
+        QCOMPARE(dialogos[0].pasta, QStringLiteral("/dados/yux/"));
         QCOMPARE(mensagens.size(), pergunta ? 1 : 0);
         if (pergunta)
             QCOMPARE(mensagens[0].text, QStringLiteral("Deseja Alterar o Servidor para \"Localhost\"?"));
         QCOMPARE(w.edtBanco->text(), banco);
         QCOMPARE(w.sCaminhoFDB, banco.mid(banco.indexOf(u':') + 1));
+    }
+
+    void newDatabaseServesOneRestoreOnly()
+    {
+        TfBackup &w = criar();
+        clicar(w.rbRestaurar);
+        clicar(w.btnAvancar);
+        w.edtDestino->setText(arquivo(QStringLiteral("X.FBK")));
+        clicar(w.btnAvancar);
+        escolhas.push_back({QStringLiteral("/novo/TESTE.FDB")});
+        clicar(w.btnNovoBanco);
+        QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/novo/TESTE.FDB"));
+        // The scheduler's run never backs up the restore's target.
+        w.ExecucaoAutomatica = true;
+        QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
+        w.ExecucaoAutomatica = false;
+        // A new task starts from the product's database again.
+        clicar(w.btnVoltar);
+        clicar(w.btnVoltar);
+        clicar(w.rbBkpRes);
+        clicar(w.btnAvancar);
+        QCOMPARE(w.sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
+        QCOMPARE(w.edtBanco->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
     }
 
     void saveLogWritesTheRunLog()
@@ -685,6 +869,65 @@ private slots:
         QCOMPARE(w.PaginaAtual(), w.tsArquivos);
         QTest::keyClick(w.btnAdArq, Qt::Key_Enter);
         QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+    }
+
+    // Enter or Space on a focused button presses that button, never "Avançar".
+    void keysPressTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<bool>("visivel");
+        QTest::newRow("Enter on Fechar") << "btnCancelar" << int(Qt::Key_Return) << "tsBackup" << false;
+        QTest::newRow("keypad Enter on Fechar") << "btnCancelar" << int(Qt::Key_Enter) << "tsBackup" << false;
+        QTest::newRow("Space on Fechar") << "btnCancelar" << int(Qt::Key_Space) << "tsBackup" << false;
+        QTest::newRow("Enter on Voltar") << "btnVoltar" << int(Qt::Key_Return) << "tsPastas" << true;
+        QTest::newRow("Enter on Avançar") << "btnAvancar" << int(Qt::Key_Return) << "tsMsg" << true;
+    }
+
+    void keysPressTheFocusedButton()
+    {
+        QFETCH(QString, botao);
+        QFETCH(int, tecla);
+        QFETCH(QString, pagina);
+        QFETCH(bool, visivel);
+        TfBackup &w = criar();
+        w.sServidor = QStringLiteral("127.0.0.1/1"); // a run started by mistake fails at once
+        clicar(w.rbRestaurar);
+        clicar(w.btnAvancar);
+        w.edtDestino->setText(arquivo(QStringLiteral("YUX.FBK")));
+        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        auto *b = w.findChild<QPushButton *>(botao);
+        QVERIFY(b);
+        w.activateWindow();
+        b->setFocus();
+        QTRY_VERIFY(b->hasFocus());
+        QTest::keyClick(b, Qt::Key(tecla));
+        QCOMPARE(w.PaginaAtual()->objectName(), pagina);
+        QCOMPARE(w.isVisible(), visivel);
+        QCOMPARE(w.Log->toPlainText().isEmpty(), pagina != QLatin1String("tsMsg"));
+    }
+
+    // The focused button is framed in a way one can see, not by a faint line.
+    void focusedButtonIsClearlyFramed()
+    {
+        TfBackup &w = criar();
+        w.activateWindow();
+        w.btnVoltar->setFocus();
+        QTRY_VERIFY(w.btnVoltar->hasFocus());
+        const QImage comFoco = w.btnVoltar->grab().toImage();
+        w.btnAvancar->setFocus();
+        QTRY_VERIFY(!w.btnVoltar->hasFocus());
+        const QImage semFoco = w.btnVoltar->grab().toImage();
+        QCOMPARE(comFoco.size(), semFoco.size());
+        int diferentes = 0;
+        for (int y = 0; y < comFoco.height(); ++y)
+            for (int x = 0; x < comFoco.width(); ++x)
+                diferentes += comFoco.pixel(x, y) != semFoco.pixel(x, y);
+        // About a two-pixel frame around the button (a one-pixel line changes fewer than one perimeter).
+        const int perimetro = 2 * (comFoco.width() + comFoco.height());
+        QVERIFY2(diferentes >= perimetro * 3 / 2, qPrintable(QStringLiteral("%1 of %2").arg(diferentes).arg(perimetro)));
     }
 
     void scheduleIsShownReadOnly_data()
@@ -845,6 +1088,9 @@ private slots:
         respostas.push_back(zv::MessageResult::Yes);
         clicar(w.btnRemArq);
         QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 2"));
+        // After adds, edits and deletes the name column is still in sight.
+        QCOMPARE(grade->horizontalScrollBar()->value(), 0);
+        QVERIFY(grade->viewport()->rect().contains(grade->visualRect(grade->model()->index(0, primeira)).topLeft()));
 
         // Enter does not leave this page; "Avançar" does. A backup then includes the other files.
         clicar(w.btnAvancar);
@@ -852,6 +1098,60 @@ private slots:
         clicar(w.btnAvancar);
         QVERIFY(w.ckArquivos->isChecked());
         QVERIFY(QFile::exists(w.ArqOutros));
+    }
+
+    // The history's columns are as wide as what they show (dates, paths), not a fixed width.
+    void historyColumnsFitTheirContents()
+    {
+        const QString longo = QStringLiteral("/srv/backups/automaticos/YUX/BKP20261213_0300.zip");
+        TfBackup &w = criar();
+        {
+            zv::data::DataSet *ds = w.Historico().cdsYuxLogBkp();
+            w.Historico().AbreLogBkp();
+            ds->append();
+            ds->setValue(QStringLiteral("DTINI"), QDateTime(QDate(2026, 12, 13), QTime(3, 0)));
+            ds->setValue(QStringLiteral("DTFIM"), QDateTime(QDate(2026, 12, 13), QTime(3, 4, 5)));
+            ds->setValue(QStringLiteral("ARQUIVO"), longo);
+            ds->post();
+            w.Historico().Fechar();
+        }
+        clicar(w.rbYuxLogBkp);
+        clicar(w.btnAvancar);
+        auto *grade = static_cast<QTableView *>(w.YUXDBGrid1);
+        QCOMPARE(grade->model()->rowCount(), 1);
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            const QString texto = grade->model()->index(0, c).data().toString();
+            const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString();
+            const int largura = grade->horizontalHeader()->sectionSize(c);
+            QVERIFY2(largura >= grade->fontMetrics().horizontalAdvance(texto), qPrintable(texto));
+            QVERIFY2(largura >= grade->horizontalHeader()->fontMetrics().horizontalAdvance(titulo), qPrintable(titulo));
+        }
+    }
+
+    // Every page under the fonts at hand: no label or button narrower than its text.
+    void noTextIsCutOnAnyPage()
+    {
+        TfBackup &w = criar();
+        w.Label12->show();
+        for (int i = 0; i < w.PageControl1->count(); ++i) {
+            w.PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QWidget *pagina = w.PageControl1->currentWidget();
+            for (QWidget *c : w.findChildren<QWidget *>()) {
+                if (!c->isVisible() || (c->window() != &w))
+                    continue;
+                if (!(pagina->isAncestorOf(c) || !w.PageControl1->isAncestorOf(c)))
+                    continue;
+                auto *rotulo = qobject_cast<QLabel *>(c);
+                if (rotulo && !rotulo->wordWrap() && !rotulo->text().isEmpty())
+                    QVERIFY2(rotulo->width() >= rotulo->sizeHint().width(),
+                             qPrintable(pagina->objectName() + u' ' + rotulo->objectName() + u' ' + rotulo->text()));
+                auto *botao = qobject_cast<QAbstractButton *>(c);
+                if (botao && !botao->text().isEmpty())
+                    QVERIFY2(botao->width() >= botao->sizeHint().width(),
+                             qPrintable(pagina->objectName() + u' ' + botao->objectName() + u' ' + botao->text()));
+            }
+        }
     }
 
     void historyPageOnAMissingFileShowsAnEmptyTableAndAsksBeforeClearing()
@@ -878,14 +1178,20 @@ private slots:
     void failedRunGivesTheButtonsBackAndVerboseMaximises()
     {
         TfBackup &w = criar();
+        const QSize tamanho = w.size();
         w.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens there
         clicar(w.rbBkpRes);
         clicar(w.btnAvancar);
         clicar(w.ckVerbose);
+        bool maximizadaNaExecucao = false;
+        connect(w.Log, &QPlainTextEdit::textChanged, this, [&] { maximizadaNaExecucao |= w.isMaximized(); });
         clicar(w.btnAvancar);
         QCOMPARE(erros.size(), 1); // the run's own error, shown by the standard box
         QCOMPARE(w.PaginaAtual(), w.tsMsg);
-        QVERIFY(w.isMaximized());
+        // Maximised to follow the run, back to the user's size when it ends.
+        QVERIFY(maximizadaNaExecucao);
+        QVERIFY(!w.isMaximized());
+        QCOMPARE(w.size(), tamanho);
         const QStringList linhas = w.Log->toPlainText().split(u'\n');
         QCOMPARE(linhas.value(0), QStringLiteral("FBK: Tela Maximizada para Melhor Acompanhamento"));
         QCOMPARE(linhas.value(1), QString());

@@ -39,6 +39,28 @@ private slots:
     }
     void cleanupTestCase() { zv::os::setShutdownExecutor(nullptr); }
 
+    // The sentences are laid out for the fonts at hand, never cut by a width measured for others.
+    void textsAreNeverCut()
+    {
+        QFont grande = QApplication::font();
+        grande.setPointSize(grande.pointSize() + 3);
+        for (const QFont &fonte : {QApplication::font(), grande}) {
+            const QFont antes = QApplication::font();
+            QApplication::setFont(fonte);
+            TfDesligarComputador janela(nullptr);
+            QApplication::setFont(antes);
+            janela.setMinutos(1);
+            janela.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&janela));
+            QVERIFY(janela.width() >= 487 && janela.height() >= 213);
+            janela.Timer1Timer();
+            for (QLabel *l : {janela.Label1, janela.Label2, janela.Label3, janela.Label4, janela.Label5})
+                QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName() + u' ' + l->text()));
+            QVERIFY(janela.BitBtn1->width() >= janela.BitBtn1->sizeHint().width());
+            janela.BitBtn1Click();
+        }
+    }
+
     void noShutdownWhenNotAsked()
     {
         ChecaDesligar(nullptr, false, 0);

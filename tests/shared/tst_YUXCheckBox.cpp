@@ -15,7 +15,22 @@ private slots:
         TYUXCheckBox b;
         QCOMPARE(b.text(), QStringLiteral("Não"));
         QCOMPARE(textColour(b), QColor(128, 0, 0));
-        QCOMPARE(b.width(), 43);
+        // 43 pixels unless "Sim" or "Não" need more with the fonts at hand.
+        QVERIFY(b.width() >= 43);
+        QVERIFY2(b.width() >= b.sizeHint().width(), qPrintable(QString::number(b.width())));
+        b.setChecked(true);
+        QVERIFY(b.width() >= b.sizeHint().width());
+    }
+
+    void disabledBoxLooksDisabled()
+    {
+        TYUXCheckBox b;
+        b.setChecked(true);
+        b.setEnabled(false);
+        const QColor desabilitada = b.palette().color(QPalette::Disabled, QPalette::WindowText);
+        QVERIFY(desabilitada != QColor(0, 0, 128));
+        QCOMPARE(desabilitada, QCheckBox().palette().color(QPalette::Disabled, QPalette::WindowText));
+        QCOMPARE(b.palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 128));
     }
 
     void tickedByCodeShowsSimInNavy()

@@ -1,9 +1,14 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "shared/YUXDBGrid.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/ErrorGuard.h"
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -236,10 +241,141 @@ private slots:
         f.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.host));
         QHeaderView *h = f.grid->horizontalHeader();
+        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         const int w = h->fontMetrics().horizontalAdvance(QStringLiteral("Nome"));
         h->resizeSection(0, w + 4);
         f.grid->TitleClick(0);
         QTRY_COMPARE(h->sectionSize(0), w + 4 + 16);
+        const TYUXDBGrid::TTitulo t = f.grid->Titulo(0);
+        QCOMPARE(t.imagem, 0);
+        QVERIFY(!t.retanguloImagem.intersects(t.retanguloTexto));
+    }
+
+    // The header's own alignment counts: a centred title has no free side for the mark.
+    void sortMarkNeverCoversTheTitle_data()
+    {
+        QTest::addColumn<int>("alinhamento");
+        QTest::addColumn<bool>("marca");
+        QTest::newRow("centred") << int(Qt::AlignCenter) << false;
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter) << true;
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignVCenter) << true;
+    }
+
+    void sortMarkNeverCoversTheTitle()
+    {
+        QFETCH(int, alinhamento);
+        QFETCH(bool, marca);
+        Fixture f;
+        QHeaderView *h = f.grid->horizontalHeader();
+        h->setDefaultAlignment(Qt::Alignment(alinhamento));
+        h->resizeSection(0, 120);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        f.grid->TitleClick(0);
+        QCOMPARE(f.grid->EstadoOrdenacao(QStringLiteral("NOME")), 1);
+        const TYUXDBGrid::TTitulo t = f.grid->Titulo(0);
+        QCOMPARE(t.imagem >= 0, marca);
+        if (marca) {
+            QVERIFY(!t.retanguloImagem.intersects(t.retanguloTexto));
+            QVERIFY(t.retanguloImagem.left() >= 0 && t.retanguloImagem.right() < h->sectionSize(0));
+        }
+        QTest::qWait(20);
+        QCOMPARE(h->sectionSize(0), 120);
+    }
+
+    void markAllBoxLeavesTheCaptionReadable_data()
+    {
+        QTest::addColumn<int>("alinhamento");
+        QTest::newRow("centred") << int(Qt::AlignCenter);
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    void markAllBoxLeavesTheCaptionReadable()
+    {
+        QFETCH(int, alinhamento);
+        Fixture f;
+        f.grid->setCampoCK(QStringLiteral("CK"));
+        f.grid->setCheckBox(true);
+        f.grid->setCampoCKEditar(true);
+        QHeaderView *h = f.grid->horizontalHeader();
+        h->setDefaultAlignment(Qt::Alignment(alinhamento));
+        h->resizeSection(2, 24); // narrow, as a one-letter column is
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        // The column grows until box and caption fit side by side.
+        QTRY_VERIFY(h->sectionSize(2) >= f.grid->Titulo(2).larguraNecessaria);
+        const TYUXDBGrid::TTitulo t = f.grid->Titulo(2);
+        QCOMPARE(t.imagem, 3);
+        QVERIFY2(!t.retanguloImagem.intersects(t.retanguloTexto),
+                 qPrintable(QStringLiteral("%1 %2").arg(t.retanguloImagem.left()).arg(t.retanguloTexto.left())));
+        QVERIFY(t.retanguloTexto.left() >= 0 && t.retanguloImagem.right() < h->sectionSize(2));
+    }
+
+    // A failed edit reaches the user worded by the application, like any other failure.
+    void failedEditIsWordedByTheApplication()
+    {
+        Fixture f;
+        f.ds.fieldDef(QStringLiteral("NOME")).required = true;
+        f.grid->modelo()->setReadOnly(false);
+        QStringList caixas;
+        zv::setErrorBoxHandler([&](const QString &t) { caixas << t; });
+        const zv::ErrorTextHandler anterior =
+            zv::setErrorTextHandler([](const std::exception_ptr &e) { return QStringLiteral("traduzido: ") + zv::errorMessage(e); });
+        const bool gravou = f.grid->modelo()->setData(f.grid->modelo()->index(0, 0), QVariant(), Qt::EditRole);
+        zv::setErrorTextHandler(anterior);
+        zv::setErrorBoxHandler({});
+        QVERIFY(!gravou);
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY2(caixas[0].startsWith(QStringLiteral("traduzido: ")), qPrintable(caixas[0]));
+    }
+
+    void escapeClosesTheSearchStrip()
+    {
+        Fixture f;
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        f.grid->setFocus();
+        QTest::keyClicks(f.grid, QStringLiteral("jo"));
+        QVERIFY(f.grid->DigitandoBusca());
+        QTest::keyClick(f.grid, Qt::Key_Escape);
+        QVERIFY(!f.grid->DigitandoBusca());
+    }
+
+    void enterEditsAnEditableGrid()
+    {
+        Fixture f;
+        f.grid->modelo()->setReadOnly(false);
+        f.grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        f.grid->setFocus();
+        f.grid->setCurrentIndex(f.grid->modelo()->index(1, 0));
+        QTest::keyClick(f.grid, Qt::Key_Return);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && f.grid->isAncestorOf(editor));
+        QCOMPARE(editor->text(), QStringLiteral("joão"));
+    }
+
+    // After a change the dataset resets the view: the first column shown stays in sight.
+    void resetKeepsTheSidewaysPosition()
+    {
+        Fixture f;
+        QHeaderView *h = f.grid->horizontalHeader();
+        h->moveSection(0, 2); // NOME shown last
+        h->resizeSection(0, 300);
+        h->resizeSection(1, 300);
+        f.host.resize(250, 200);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        f.grid->setCurrentIndex(f.grid->modelo()->index(0, h->logicalIndex(0)));
+        f.grid->horizontalScrollBar()->setValue(0);
+        f.ds.append();
+        f.ds.setValue(QStringLiteral("NOME"), QStringLiteral("Zeca"));
+        f.ds.post();
+        f.ds.last();
+        QCOMPARE(f.grid->horizontalScrollBar()->value(), 0);
+        QCOMPARE(h->visualIndex(f.grid->currentIndex().column()), 0);
     }
 
     void reportVariantSortsAscendingByDefaultAndGoesToFirstRow()

@@ -429,7 +429,8 @@ void TRotinasBanco::RestaurarSelecionado()
     } else {
         principal = arquivo;
     }
-    if (!log.isEmpty())
+    // The log database is replaced only when the user asked for it.
+    if (!log.isEmpty() && Opcao(QStringLiteral("ckLog")))
         ExecutarRestauracao(log, cx.sCaminhoDAT, false);
     if (!principal.isEmpty())
         ExecutarRestauracao(principal, cx.sCaminhoFDB, false);

@@ -11,6 +11,7 @@
 #include "backup/core/uTZorvantiConexoes.h"
 #include "backup/ui/uFormPretoTransparente.h"
 #include "backup/ui/uIconeBandeja.h"
+#include "backup/ui/uMensagensErro.h"
 #include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
 #include "platform/os/SingleInstance.h"
@@ -235,6 +236,15 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
     grade->setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                     : QAbstractItemView::NoEditTriggers);
     QHeaderView *titulos = grade->horizontalHeader();
+    // Columns without a width of their own take their contents' width each time the list opens
+    // (the fields' sizes are storage sizes, not pixels).
+    QObject::connect(modelo, &QAbstractItemModel::modelReset, grade, [grade, colunas, modelo] {
+        for (const TColunaGrade &c : colunas) {
+            const int coluna = modelo->columnOfField(c.Campo);
+            if (coluna >= 0 && c.Largura <= 0)
+                grade->resizeColumnToContents(coluna);
+        }
+    });
     for (int i = 0; i < colunas.size(); ++i) {
         const int coluna = modelo->columnOfField(colunas.at(i).Campo);
         if (coluna < 0)
@@ -396,7 +406,7 @@ public:
         });
         ftp.EnviarFTPAgendado();
     }
-    void MostrarErro(const QString &mensagem) override { zv::showErrorBox(&w, mensagem); }
+    void MostrarErro(const QString &mensagem) override { zv::showErrorBox(&w, TextoErroUsuario(mensagem)); }
 
     TfBackup &w;
     TCamposConexao campos;
@@ -435,8 +445,11 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPointSize(8);
     setFont(fonte);
+    // What reaches the user from the platform layers is worded in Portuguese here.
+    zv::setErrorTextHandler([](const std::exception_ptr &erro) { return TextoErroUsuario(erro); });
     criarControles();
-    resize(657, 400);
+    // The form's size, or more where the fonts at hand need it: the layout never cuts a text.
+    resize(QSize(657, 400).expandedTo(minimumSizeHint()));
     if (const QScreen *tela = screen())
         move(tela->availableGeometry().center() - rect().center());
     FormCreate();
@@ -672,7 +685,20 @@ QWidget *TfBackup::criarBackup()
     edtPastaFTP = nomear(new QLineEdit(gbOpcoes), "edtPastaFTP");
     edtPastaFTP->setToolTip(QStringLiteral("Essa Informação é Fornecida pelo Supote da Zorvanti"));
     edtPastaFTP->setEnabled(false);
+    lbPastaFTP->setEnabled(false);
 
+    // Questions right-aligned in one column, their boxes beside them; the wait and the FTP folder
+    // are sentences of their own under their box, so that no text has to wrap or be cut.
+    auto frase = [&](int linha, std::initializer_list<QWidget *> partes, QWidget *elastico) {
+        auto *h = new QHBoxLayout;
+        h->setContentsMargins(24, 0, 0, 0);
+        h->setSpacing(6);
+        for (QWidget *w : partes)
+            h->addWidget(w, w == elastico ? 1 : 0);
+        if (!elastico)
+            h->addStretch();
+        g->addLayout(h, linha, 0, 1, 3);
+    };
     int r = 0;
     for (auto [lb, ck] : {std::pair<QLabel *, TYUXCheckBox *>{lbVerbose, ckVerbose}, {lbZipCheck, ckZIP},
                           {lbArquivosCheck, ckArquivos}, {lbDesligar, ckDesligar}}) {
@@ -680,22 +706,16 @@ QWidget *TfBackup::criarBackup()
         g->addWidget(ck, r, 1);
         ++r;
     }
-    // Long texts wrap so that the page keeps its width with any fallback font.
-    lbDesligar->setWordWrap(true);
-    lbMinutos->setWordWrap(true);
-    g->addWidget(lbEsperar, r, 0);
-    g->addWidget(edtEsperar, r, 1);
-    g->addWidget(lbMinutos, r, 2, 1, 2);
-    ++r;
+    frase(r++, {lbEsperar, edtEsperar, lbMinutos}, nullptr);
     g->addWidget(Label8, r, 0);
     g->addWidget(ckLog, r, 1);
     ++r;
     g->addWidget(Label6, r, 0);
     g->addWidget(ckFTP, r, 1);
-    g->addWidget(lbPastaFTP, r, 2);
-    g->addWidget(edtPastaFTP, r, 3);
-    g->setRowStretch(r + 1, 1);
-    g->setColumnStretch(3, 1);
+    ++r;
+    frase(r++, {lbPastaFTP, edtPastaFTP}, edtPastaFTP);
+    g->setRowStretch(r, 1);
+    g->setColumnStretch(2, 1);
     l->addSpacing(4);
     l->addWidget(gbOpcoes, 1);
 
@@ -1003,8 +1023,21 @@ void TfBackup::CarregarConexao()
     sSiglaSistema = c.sSiglaSistema;
 }
 
+void TfBackup::DesfazNovoBanco()
+{
+    if (!FNovoBanco)
+        return;
+    FNovoBanco = false;
+    sServidor = FServidorAntesNovoBanco;
+    sCaminhoFDB = FCaminhoFDBAntesNovoBanco;
+    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+}
+
 TCamposConexao TfBackup::Conexao() const
 {
+    // The scheduler's runs work on the product's database, whatever a restore in the window chose.
+    if (ExecucaoAutomatica && FNovoBanco)
+        return TCamposConexao{FServidorAntesNovoBanco, sPorta, FCaminhoFDBAntesNovoBanco, sCaminhoDAT, sUsuario, sSenha};
     return TCamposConexao{sServidor, sPorta, sCaminhoFDB, sCaminhoDAT, sUsuario, sSenha};
 }
 
@@ -1074,14 +1107,24 @@ void TfBackup::FormShow()
     const QString arquivo = FArgumentos.value(0);
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
         return;
-    if (ExtensaoDeBackup(arquivo)) {
+    AbrirFonteRestauracao(arquivo);
+}
+
+void TfBackup::AbrirFonteRestauracao(const QString &nome)
+{
+    // The chooser offered for a file that is not a backup belongs to the restore: select it first.
+    if (!(PaginaAtual() == tsPastas && rbRestaurar->isChecked())) {
+        MostraPagina(tsOpcoes);
         rbRestaurar->setChecked(true);
         btnAvancarClick();
-        edtDestino->setText(arquivo);
-        edtArquivo->setText(arquivo);
+    }
+    edtDestino->setText(nome);
+    if (ExtensaoDeBackup(nome)) {
+        edtArquivo->setText(nome);
         btnAvancarClick();
         btnAvancar->setFocus();
     } else {
+        edtDestino->clear();
         zv::showMessage(this, kMsgExtensoes, kValidacao, zv::MessageIcon::Information);
         SpeedButton1Click();
     }
@@ -1141,6 +1184,8 @@ void TfBackup::btnAvancarClick()
     QWidget *pagina = PaginaAtual();
 
     if (pagina == tsOpcoes) {
+        if (tarefa != Tarefa::Nenhuma)
+            DesfazNovoBanco();
         switch (tarefa) {
         case Tarefa::Backup:
             lbBackup->setText(QStringLiteral("Selecione a Pasta Destino do Backup"));
@@ -1154,8 +1199,10 @@ void TfBackup::btnAvancarClick()
             lbBackup->setText(QStringLiteral("Selecione o Arquivo Fonte de Backup"));
             MostraPagina(tsPastas);
             edtDestino->clear();
-            ckLog->setEnabled(false);
-            Label8->setEnabled(false);
+            // The log database is restored only when asked for, as it is backed up.
+            ckLog->setChecked(false);
+            ckLog->setEnabled(true);
+            Label8->setEnabled(true);
             break;
         case Tarefa::Agendar:
             btnAgendarBackupClick();
@@ -1197,8 +1244,14 @@ void TfBackup::btnAvancarClick()
                 edtDestino->setFocus();
                 throw zv::Error(QStringLiteral("Arquivo Fonte é de Preenchimento Obrigatório"));
             }
+            if (!QFileInfo(edtDestino->text().trimmed()).isFile()) {
+                edtDestino->setFocus();
+                zv::showMessage(this, QStringLiteral("Arquivo Fonte não encontrado:\r") + edtDestino->text().trimmed(),
+                                kValidacao, zv::MessageIcon::Warning);
+                return;
+            }
             lbArquivo->setText(QStringLiteral("Arquivo Fonte"));
-            edtArquivo->setText(edtDestino->text());
+            edtArquivo->setText(edtDestino->text().trimmed());
             MostraPagina(tsBackup);
         }
     } else if (pagina == tsBackup) {
@@ -1219,16 +1272,20 @@ void TfBackup::AposAvancar()
 {
     const Tarefa tarefa = TarefaSelecionada();
     const bool restaurar = tarefa == Tarefa::Restaurar;
+    // With the button shown the field ends where the button starts, its right edge in line with
+    // the destination's (a fixed width put it out of line).
     btnNovoBanco->setVisible(restaurar);
-    if (restaurar) {
-        edtBanco->setFixedWidth(417);
-    } else {
-        edtBanco->setMinimumWidth(0);
-        edtBanco->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
     AtualizaSalvarLog();
+    // Packing, other files and the upload belong to the backup only: the restore and the cycle
+    // ignore them, so they show the "Não" those runs use.
+    const bool pacote = tarefa != Tarefa::Restaurar && tarefa != Tarefa::BkpRes;
     for (QWidget *w : std::initializer_list<QWidget *>{lbZipCheck, ckZIP, lbArquivosCheck, ckArquivos, Label6, ckFTP})
-        w->setEnabled(!restaurar);
+        w->setEnabled(pacote);
+    if (!pacote) {
+        ckArquivos->setChecked(false);
+        ckFTP->setChecked(false);
+        AtualizaPastaFTP();
+    }
     ckZIP->setChecked(tarefa == Tarefa::Backup);
     btnRestaurarPastaPadrao->setVisible(tarefa == Tarefa::Backup);
     btnSalvarPastaPadrao->setVisible(tarefa == Tarefa::Backup);
@@ -1246,6 +1303,8 @@ void TfBackup::AvancarNoBackup()
     MostraPagina(tsMsg);
     Log->clear();
     if (ckVerbose->isChecked()) {
+        FMaximizadaPelaExecucao = !isMaximized();
+        FGeometriaAntesExecucao = geometry();
         showMaximized();
         Repintar();
         AdicionaLog(QStringLiteral("FBK: Tela Maximizada para Melhor Acompanhamento"));
@@ -1260,8 +1319,19 @@ void TfBackup::AvancarNoBackup()
         FOcupado = false;
         for (QPushButton *b : botoes)
             b->setEnabled(true);
+        RestauraTamanhoAposExecucao();
     });
     ExecutarTarefa(tarefa);
+}
+
+void TfBackup::RestauraTamanhoAposExecucao()
+{
+    // Maximised only to follow the run: the user's size comes back when it ends.
+    if (FMaximizadaPelaExecucao && isMaximized()) {
+        showNormal();
+        setGeometry(FGeometriaAntesExecucao);
+    }
+    FMaximizadaPelaExecucao = false;
 }
 
 bool TfBackup::AvancarNoFTP()
@@ -1381,10 +1451,16 @@ void TfBackup::ckDesligarClick()
         edtEsperar->setFocus();
 }
 
+void TfBackup::AtualizaPastaFTP()
+{
+    edtPastaFTP->setEnabled(ckFTP->isChecked());
+    lbPastaFTP->setEnabled(ckFTP->isChecked());
+}
+
 void TfBackup::ckFTPClick()
 {
     const bool ftp = ckFTP->isChecked();
-    edtPastaFTP->setEnabled(ftp);
+    AtualizaPastaFTP();
     if (ftp) {
         edtPastaFTP->setFocus();
         ckLog->setChecked(false);
@@ -1401,6 +1477,8 @@ void TfBackup::SpeedButton1Click()
         TDialogoArquivo d;
         d.tipo = TDialogoArquivo::Abrir;
         d.filtro = kFiltroFonte;
+        // Backups are found where backups are made.
+        d.pasta = bkpcon->PastaPadrao().trimmed().isEmpty() ? pastaDe(sCaminhoFDB) : bkpcon->PastaPadrao();
         const QStringList escolha = Escolher(d);
         if (escolha.isEmpty())
             return;
@@ -1449,13 +1527,19 @@ void TfBackup::btnNovoBancoClick()
     d.tipo = TDialogoArquivo::Salvar;
     d.titulo = QStringLiteral("Backup");
     d.filtro = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
-    d.pasta = QStringLiteral("c:\\Zorvanti\\YUX_7\\YUX_DADOS");
+    // Beside the database, in the server's own path style.
+    d.pasta = pastaDe(sCaminhoFDB);
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
         return;
     QString nome = escolha.constFirst();
     if (QFileInfo(nome).suffix().isEmpty())
         nome += QStringLiteral(".FDB");
+    if (!FNovoBanco) {
+        FNovoBanco = true;
+        FServidorAntesNovoBanco = sServidor;
+        FCaminhoFDBAntesNovoBanco = sCaminhoFDB;
+    }
     sCaminhoFDB = nome;
     static const QStringList dominiosInternos{QStringLiteral("ZORVANTI"), QStringLiteral("ZORVANTI-DEV")};
     if (dominiosInternos.contains(_Dominio) && !sServidor.toLower().contains(QLatin1String("localhost"))
@@ -1602,22 +1686,7 @@ void TfBackup::ArquivosSoltos(const QStringList &arquivos)
     raise();
     activateWindow();
     if (arquivos.size() == 1 && PaginaAtual() != tsFTP) {
-        if (!(PaginaAtual() == tsPastas && rbRestaurar->isChecked())) {
-            MostraPagina(tsOpcoes);
-            rbRestaurar->setChecked(true);
-            btnAvancarClick();
-        }
-        const QString nome = arquivos.constFirst();
-        edtDestino->setText(nome);
-        if (ExtensaoDeBackup(nome)) {
-            edtArquivo->setText(nome);
-            btnAvancarClick();
-            btnAvancar->setFocus();
-        } else {
-            edtDestino->clear();
-            zv::showMessage(this, kMsgExtensoes, kValidacao, zv::MessageIcon::Information);
-            SpeedButton1Click();
-        }
+        AbrirFonteRestauracao(arquivos.constFirst());
         return;
     }
     if (!(PaginaAtual() == tsFTP && rbEnviarFTP->isChecked())) {
@@ -1658,8 +1727,14 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         const auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && btnAvancar->isEnabled()
-            && PaginaAtual() != tsArquivos) {
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        // A focused button takes Enter for itself: Enter on "Fechar" closes, it does not start a run.
+        if (enter && (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w))) {
+            if (w->isEnabled() && !k->isAutoRepeat())
+                static_cast<QAbstractButton *>(w)->click();
+            return true;
+        }
+        if (enter && btnAvancar->isEnabled() && PaginaAtual() != tsArquivos) {
             btnAvancar->click();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "backup/core/CamposConexao.h"
 
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -216,6 +217,10 @@ private:
     void AtualizaSalvarLog();
     void ckDesligarClick();
     void ckFTPClick();
+    void AtualizaPastaFTP();
+    void DesfazNovoBanco();
+    void AbrirFonteRestauracao(const QString &nome);
+    void RestauraTamanhoAposExecucao();
     void AvancarNoBackup();
     bool AvancarNoFTP();
     void ExecutarTarefa(Tarefa tarefa);
@@ -241,6 +246,12 @@ private:
     TIconeBandeja *FIcone = nullptr;
     std::unique_ptr<TAgendador> FAgendador;
     bool FOcupado = false;
+    bool FMaximizadaPelaExecucao = false;
+    QRect FGeometriaAntesExecucao;
+    // "Novo Banco de Dados" changes the target of one restore only: the database before it.
+    bool FNovoBanco = false;
+    QString FServidorAntesNovoBanco;
+    QString FCaminhoFDBAntesNovoBanco;
     QString FTituloBalao; // the notification-area icon's balloon title and hint
     QString sSiglaSistema; // the product code of the balloons
 };

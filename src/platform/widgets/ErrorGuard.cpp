@@ -16,7 +16,41 @@ std::function<void(const QString &)> &handlerSlot()
     return h;
 }
 
+ErrorTextHandler &textHandlerSlot()
+{
+    static ErrorTextHandler h;
+    return h;
+}
+
+QString &titleSlot()
+{
+    static QString t;
+    return t;
+}
+
 } // namespace
+
+void setApplicationTitle(const QString &title)
+{
+    titleSlot() = title;
+}
+
+QString applicationTitle()
+{
+    return titleSlot().isEmpty() ? QApplication::applicationDisplayName() : titleSlot();
+}
+
+ErrorTextHandler setErrorTextHandler(ErrorTextHandler handler)
+{
+    return std::exchange(textHandlerSlot(), std::move(handler));
+}
+
+QString userErrorText(const std::exception_ptr &error)
+{
+    if (textHandlerSlot())
+        return textHandlerSlot()(error);
+    return errorMessage(error);
+}
 
 void showErrorBox(QWidget *parent, const QString &text)
 {
@@ -24,7 +58,7 @@ void showErrorBox(QWidget *parent, const QString &text)
         handlerSlot()(text);
         return;
     }
-    showMessage(parent, text, QApplication::applicationDisplayName(), MessageIcon::Error);
+    showMessage(parent, text, applicationTitle(), MessageIcon::Error);
 }
 
 void setErrorBoxHandler(std::function<void(const QString &)> handler)
@@ -37,7 +71,7 @@ void guarded(QWidget *parent, const std::function<void()> &f)
     try {
         f();
     } catch (...) {
-        showErrorBox(parent, errorMessage(std::current_exception()));
+        showErrorBox(parent, userErrorText(std::current_exception()));
     }
 }
 
@@ -46,7 +80,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showErrorBox(activeWindow(), errorMessage(std::current_exception()));
+        showErrorBox(activeWindow(), userErrorText(std::current_exception()));
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -10,8 +11,19 @@ class QWidget;
 
 namespace zv {
 
+// The application's title: the caption of its standard error box. Kept apart from Qt's display
+// name, which the desktop would append to every window caption.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
 // The application's standard error box: what no handler catches ends here.
 void showErrorBox(QWidget *parent, const QString &text);
+// How an escaped exception is worded for the user (the application's language); an empty
+// function restores the exception's own text. Returns the previous one.
+using ErrorTextHandler = std::function<QString(const std::exception_ptr &)>;
+ErrorTextHandler setErrorTextHandler(ErrorTextHandler handler);
+// The user's text of an exception, through that handler.
+QString userErrorText(const std::exception_ptr &error);
 // Tests replace the box (a modal box would block them); an empty function restores it.
 void setErrorBoxHandler(std::function<void(const QString &)> handler);
 

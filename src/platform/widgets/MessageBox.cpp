@@ -1,6 +1,8 @@
 #include "platform/widgets/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 
 namespace zv {
@@ -55,6 +57,14 @@ MessageResult showMessage(QWidget *parent, const MessageRequest &request)
     }
     if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("Cancelar"));
+    // A short text makes a narrow box whose title bar cuts the caption: keep room for it (the
+    // title bar's font is the desktop's; a bold face of ours with the bar's buttons is a fair guess).
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(request.caption) + 120;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;
