@@ -5,6 +5,7 @@
 #include "backup/core/uRotinasBanco.h"
 #include "platform/core/Error.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QThread>
@@ -97,8 +98,11 @@ void TPonteExecucao::Executar(const std::function<void()> &tarefa)
         laco.quit();
     });
     trabalho->start();
+    // An event loop refuses to start once the application has been told to quit; the run must
+    // still be waited for, its calls answered.
     while (!terminou)
-        laco.exec();
+        if (laco.exec() < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     trabalho->wait();
     if (falha)
         std::rethrow_exception(falha);
