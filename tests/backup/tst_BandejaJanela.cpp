@@ -14,6 +14,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPushButton>
@@ -293,6 +295,42 @@ private slots:
         // No box: nobody is there to answer it.
         QVERIFY(erros.isEmpty());
         QVERIFY(mensagens.isEmpty());
+    }
+
+    void refusalNoticeDoesNotWait()
+    {
+        // The real box, not the test's handler: it shows and the caller goes on at once.
+        const zv::MessageHandler anterior = zv::setMessageHandler({});
+        const auto volta = qScopeGuard([&] { zv::setMessageHandler(anterior); });
+        QWidget janela;
+        zv::showNotice(&janela, {QStringLiteral("Backup em Andamento"), QStringLiteral("Aguarde"),
+                                 zv::MessageIcon::Warning});
+        QMessageBox *aviso = janela.findChild<QMessageBox *>();
+        QVERIFY(aviso);
+        QVERIFY(aviso->isVisible());
+        QCOMPARE(aviso->text(), QStringLiteral("Backup em Andamento"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        aviso->close();
+    }
+
+    void failedSavesAtTheEndAreReportedNotFatal()
+    {
+        escrever(QStringLiteral("Backup.ini"), "[Agenda]\nPASTAPADRAO=/bkp/\n");
+        {
+            TfBackup w({}, programa->path());
+            w.Configuracao().SetPastaPadrao(QStringLiteral("/outra/"));
+            w.mnLogClick();
+            w.Historico().IniciarRegistro(QDateTime(QDate(2026, 12, 14), QTime(7, 30)));
+            w.Historico().cdsYuxLogBkp()->post();
+            // Neither file can be written any more.
+            for (const char *nome : {"Backup.ini", "LOGBKP.XML"}) {
+                const QString arquivo = QDir(programa->path()).filePath(QLatin1String(nome));
+                QFile::remove(arquivo);
+                QVERIFY(QDir().mkpath(arquivo + QStringLiteral("/bloqueio")));
+            }
+        }
+        // Reported, and the program was still there to report it.
+        QVERIFY2(!erros.isEmpty(), "no failure reported");
     }
 
     void windowTimerTicksTheScheduler()
