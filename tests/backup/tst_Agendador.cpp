@@ -716,9 +716,13 @@ private slots:
         emit icone.TrayIcon1->activated(QSystemTrayIcon::Trigger);
         if (duplo)
             emit icone.TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
-        QTest::qWait(200);
+        if (menu) {
+            QTRY_VERIFY(icone.PopupMenu1->isVisible());
+        } else {
+            QTest::qWait(4 * clique->interval());
+            QVERIFY(!icone.PopupMenu1->isVisible());
+        }
         QCOMPARE(abrir.count(), aberturas);
-        QCOMPARE(icone.PopupMenu1->isVisible(), menu);
         icone.PopupMenu1->hide();
     }
 
