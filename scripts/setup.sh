@@ -10,6 +10,7 @@ PACKAGES=(
   libzip-dev libcurl4-openssl-dev libsimpleini-dev libxlsxwriter-dev libzint-dev
   python3 python3-pyftpdlib python3-aiosmtpd proftpd-core libwrap0 openssl
   zip unzip procps util-linux curl bc
+  xvfb xauth trayer
 )
 
 SUDO=""

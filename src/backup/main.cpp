@@ -6,6 +6,7 @@
 #include "platform/widgets/ErrorGuard.h"
 
 #include <QListWidget>
+#include <QScopeGuard>
 
 int main(int argc, char *argv[])
 {
@@ -20,7 +21,11 @@ int main(int argc, char *argv[])
 
     const QStringList argumentos = QApplication::arguments().mid(1);
     TfBackup fBackup(argumentos);
+    // A logout or a kill ends the program as the end request does: the run in progress stops and
+    // cleans up first, and no box is shown (the window's close handler would ask).
+    zv::os::setTerminationHandler([&fBackup] { fBackup.EncerrarPrograma(); });
     QObject::connect(&fBackup, &TfBackup::Fechada, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    const auto semManipulador = qScopeGuard([] { zv::os::setTerminationHandler({}); });
     if (argumentos.value(0) == QLatin1String("Projeto")) {
         TfPacotes fPacotes;
         if (fPacotes.lstNovos->count() > 0)

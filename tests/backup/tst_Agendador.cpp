@@ -73,6 +73,10 @@ struct JanelaFalsa : TJanelaAgendador {
     void ExecutarBackup() override;
     void EnviarFTPAgendado(const QString &arquivo) override;
     void MostrarErro(const QString &m) override;
+    int inicios = 0, fins = 0;
+    bool execucaoMostradaDurante = false;
+    void InicioExecucao() override { ++inicios; }
+    void FimExecucao() override { ++fins; }
 };
 
 struct Cenario {
@@ -138,6 +142,7 @@ QString JanelaFalsa::NomeArquivoBackup(const QString &pasta, const QString &pref
 void JanelaFalsa::ExecutarBackup()
 {
     ++backups;
+    execucaoMostradaDurante = inicios == 1 && fins == 0;
     animandoDurante = c->icone.animando;
     encerrarDurante = c->icone.encerrar;
     timerDurante = c->timer.isActive();
@@ -152,7 +157,7 @@ void JanelaFalsa::ExecutarBackup()
     QFile zip(TCompactar::NomeArquivoZip(destino));
     QVERIFY(zip.open(QIODevice::WriteOnly));
     zip.write("PK-conteudo");
-    c->historico.RegistraMensagemLog(QStringLiteral("Concluído"));
+    c->agendador.RegistraMensagemLog(QStringLiteral("Concluído"));
 }
 
 void JanelaFalsa::EnviarFTPAgendado(const QString &arquivo)
@@ -228,17 +233,77 @@ private slots:
         QCOMPARE(c.agendador.Tag(), 0);
     }
 
-    void everyTickOfAnUnscheduledDayShowsTheBalloon()
+    void unscheduledDayShowsTheBalloonOncePerDay()
     {
         Cenario c;
         c.config.SetTodoDia(false);
         c.config.SetDomingo(true);
+        c.config.SetTerca(false);
         c.agora = QDateTime(kSegunda, QTime(3, 0));
         c.agendador.Timer1Timer();
         c.agora = c.agora.addSecs(30);
         c.agendador.Timer1Timer();
+        c.agora = QDateTime(kSegunda, QTime(23, 59, 45));
+        c.agendador.Timer1Timer();
+        QCOMPARE(c.icone.baloesMostrados, QStringList{QStringLiteral("Zorvanti Backup\rHoje não")});
+        // The hint keeps saying it.
+        QCOMPARE(c.icone.dica, QStringLiteral("Zorvanti Backup\rHoje não"));
+        // The next unscheduled day gets its own balloon.
+        c.agora = QDateTime(kSegunda.addDays(1), QTime(0, 0, 15));
+        c.agendador.Timer1Timer();
         QCOMPARE(c.icone.baloesMostrados.size(), 2);
         QCOMPARE(c.janela.backups, 0);
+    }
+
+    void recordIsWrittenWhenTheRunStarts()
+    {
+        Cenario c;
+        QList<QVariantMap> duranteExecucao;
+        c.janela.aoExecutar = [&c, &duranteExecucao] {
+            duranteExecucao = c.historicoNoArquivo();
+            c.agendador.RegistraMensagemLog(QStringLiteral("Erro durante Backup: disco cheio"));
+        };
+
+        c.agendador.Timer1Timer();
+
+        // A run cut short by a kill or a power loss is still in the history.
+        QCOMPARE(duranteExecucao.size(), 1);
+        QCOMPARE(duranteExecucao[0]["DTINI"].toDateTime(), QDateTime(kDomingo, QTime(7, 30, 5)));
+        QVERIFY(duranteExecucao[0]["DTFIM"].isNull() || !duranteExecucao[0]["DTFIM"].toDateTime().isValid());
+        const auto linhas = c.historicoNoArquivo();
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas[0]["DTFIM"].toDateTime(), QDateTime(kDomingo, QTime(7, 31, 10)));
+        QCOMPARE(linhas[0]["MENSAGEM"].toString(), QStringLiteral("Erro durante Backup: disco cheio"));
+        QVERIFY(!c.agendador.InicioRegistro().isValid());
+    }
+
+    void recordDeletedDuringTheRunIsWrittenAgain()
+    {
+        Cenario c;
+        c.registroAntigo(QDateTime(kDomingo.addDays(-1), QTime(7, 30)), QStringLiteral("ontem.zip"));
+        c.janela.aoExecutar = [&c] {
+            // Another instance's "Excluir Item" on the running record, as its file shows.
+            QVERIFY(c.historico.cdsYuxLogBkp()->locate(QStringLiteral("DTINI"), c.agendador.InicioRegistro()));
+            c.historico.ExcluirItem();
+            c.agendador.RegistraMensagemLog(QStringLiteral("Concluído"));
+        };
+
+        c.agendador.Timer1Timer();
+
+        const auto linhas = c.historicoNoArquivo();
+        QCOMPARE(linhas.size(), 2);
+        QCOMPARE(linhas[0]["ARQUIVO"].toString(), QStringLiteral("ontem.zip"));
+        QCOMPARE(linhas[1]["DTINI"].toDateTime(), QDateTime(kDomingo, QTime(7, 30, 5)));
+        QCOMPARE(linhas[1]["DTFIM"].toDateTime(), QDateTime(kDomingo, QTime(7, 31, 10)));
+        QCOMPARE(linhas[1]["MENSAGEM"].toString(), QStringLiteral("Concluído"));
+    }
+
+    void messagesOutsideAScheduledRunAreNotRecorded()
+    {
+        Cenario c;
+        c.registroAntigo(QDateTime(kDomingo.addDays(-1), QTime(7, 30)));
+        c.agendador.RegistraMensagemLog(QStringLiteral("Erro durante Backup: de um backup do assistente"));
+        QCOMPARE(c.historicoNoArquivo().value(0)["MENSAGEM"].toString(), QString());
     }
 
     void slotMatchesWhateverTheRegionalTimeSeparator()
@@ -278,7 +343,9 @@ private slots:
         const QString zip = c.config.PastaPadrao() + QStringLiteral("BKP20261213_0730.zip");
         QCOMPARE(c.janela.destino, fbk);
         QVERIFY(c.janela.paginaExecucao >= 1);
-        // While it ran.
+        // While it ran, the window showed it as a run.
+        QVERIFY(c.janela.execucaoMostradaDurante);
+        QCOMPARE(c.janela.fins, 1);
         QVERIFY(c.janela.animandoDurante);
         QVERIFY(!c.janela.encerrarDurante);
         QVERIFY(!c.janela.timerDurante);
@@ -393,7 +460,7 @@ private slots:
         c.config.FTP().SetEnviarFTP(true);
         c.janela.aoExecutar = [&c, registrada] {
             if (!registrada.isEmpty())
-                c.historico.RegistraMensagemLog(registrada);
+                c.agendador.RegistraMensagemLog(registrada);
             throw zv::Error(QStringLiteral("Falha no Backup"));
         };
 
@@ -588,7 +655,16 @@ private slots:
     {
         TIconeBandeja icone;
         QCOMPARE(icone.PopupMenu1->actions(),
-                 (QList<QAction *>{icone.mnAbrir, icone.mnLog, icone.mnUltimaOperacao, icone.mnFechar}));
+                 (QList<QAction *>{icone.mnEmAndamento, icone.mnAbrir, icone.mnLog, icone.mnUltimaOperacao,
+                                   icone.mnFechar}));
+        // Shown only while a run works, as information.
+        QVERIFY(!icone.mnEmAndamento->isVisible());
+        QVERIFY(!icone.mnEmAndamento->isEnabled());
+        icone.DefinirEmAndamento(true);
+        QVERIFY(icone.mnEmAndamento->isVisible());
+        QCOMPARE(icone.mnEmAndamento->text(), QStringLiteral("Backup em andamento..."));
+        icone.DefinirEmAndamento(false);
+        QVERIFY(!icone.mnEmAndamento->isVisible());
         QCOMPARE(icone.mnAbrir->text(), QStringLiteral("Abrir"));
         QCOMPARE(icone.PopupMenu1->defaultAction(), icone.mnAbrir);
         QCOMPARE(icone.mnLog->text(), QStringLiteral("Log"));
@@ -623,6 +699,43 @@ private slots:
         emit icone.TrayIcon1->activated(QSystemTrayIcon::Context);
         QCOMPARE(abrir.count(), 4);
         QVERIFY(!icone.PopupMenu1->isVisible());
+    }
+
+    void oneClickIsOneAction_data()
+    {
+        QTest::addColumn<bool>("balao");
+        QTest::addColumn<bool>("duplo");
+        QTest::addColumn<int>("aberturas");
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("click") << false << false << 0 << true;
+        QTest::newRow("click on a balloon") << true << false << 1 << false;
+        QTest::newRow("double click") << false << true << 1 << false;
+    }
+    void oneClickIsOneAction()
+    {
+        QFETCH(bool, balao);
+        QFETCH(bool, duplo);
+        QFETCH(int, aberturas);
+        QFETCH(bool, menu);
+        TIconeBandeja icone;
+        QSignalSpy abrir(&icone, &TIconeBandeja::Abrir);
+        auto *clique = icone.findChild<QTimer *>(QStringLiteral("TrayIcon1Clique"));
+        QVERIFY(clique);
+        clique->setInterval(50);
+        // The desktop reports a click that closes a balloon as both.
+        if (balao)
+            emit icone.TrayIcon1->messageClicked();
+        emit icone.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+        if (duplo)
+            emit icone.TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+        if (menu) {
+            QTRY_VERIFY(icone.PopupMenu1->isVisible());
+        } else {
+            QTest::qWait(4 * clique->interval());
+            QVERIFY(!icone.PopupMenu1->isVisible());
+        }
+        QCOMPARE(abrir.count(), aberturas);
+        icone.PopupMenu1->hide();
     }
 
     void trayAnimationCyclesAndRestsOnFrameZero()

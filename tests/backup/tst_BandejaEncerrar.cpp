@@ -10,6 +10,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/types.h>
+
 using zv::os::EndRequest;
 using zv::os::SingleInstance;
 
@@ -94,6 +97,40 @@ private slots:
         QCOMPARE(segunda.state(), QProcess::Running);
         // Nobody listens any more.
         QCOMPARE(zv::os::sendEndRequest(canal, pedido(0), 1000), std::nullopt);
+    }
+
+    void terminationSignalEndsTheProgramWithoutAsking_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("window shown") << QByteArray();
+        QTest::newRow("schedule armed") << QByteArray("[Agenda]\nTODODIA=1\nINICIALIZACAO=2\nAPLICACAO=2\n");
+    }
+    void terminationSignalEndsTheProgramWithoutAsking()
+    {
+        QFETCH(QByteArray, ini);
+        QTemporaryDir pasta(QStringLiteral(ZV_BUILD_DIR "/tst_BandejaEncerrar-XXXXXX"));
+        QVERIFY(pasta.isValid());
+        QVERIFY(prepararPasta(pasta.path()));
+        if (!ini.isEmpty()) {
+            QFile f(QDir(pasta.path()).filePath(QStringLiteral("Backup.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
+        }
+        const QString canal = SingleInstance::serverPathFor(QStringLiteral("Backup"), pasta.path() + u'/');
+        QProcess p;
+        const auto encerrar = qScopeGuard([&] {
+            p.kill();
+            p.waitForFinished(5000);
+        });
+        iniciar(p, pasta.path());
+        QVERIFY(p.waitForStarted(10000));
+        // Up and listening: its handlers are in place.
+        QCOMPARE(primeiraResposta(p, canal, 1), std::optional<quint8>(0));
+
+        QVERIFY(::kill(pid_t(p.processId()), SIGTERM) == 0);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 };
 

@@ -14,6 +14,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +25,7 @@
 #include <QTimer>
 #include <QAbstractItemView>
 
+#include <functional>
 #include <memory>
 
 // The backup window joined to its scheduler, tray icon and single-instance guard, in process.
@@ -193,6 +198,139 @@ private slots:
         QTimer::singleShot(10000, &laco, [&laco] { laco.exit(9); });
         QCOMPARE(laco.exec(), 0);
         QVERIFY(mensagens.isEmpty());
+    }
+
+    // A scheduled run of the window at 07:30 against a server that refuses at once; `durante`
+    // runs at the run's first log line, while the run works.
+    void agendadoComFalha(TfBackup &w, const std::function<void()> &durante)
+    {
+        w.sServidor = QStringLiteral("127.0.0.1/1");
+        w.Agendador().DefinirRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(7, 30, 5)); });
+        bool chamado = false;
+        const auto conexao = connect(w.Log, &QPlainTextEdit::textChanged, &w, [&] {
+            if (chamado || w.Log->document()->isEmpty())
+                return;
+            chamado = true;
+            durante();
+        });
+        w.Timer1Timer();
+        disconnect(conexao);
+        QVERIFY(chamado);
+    }
+    QList<QVariantMap> historicoNoArquivo() const
+    {
+        zv::data::DataSet ds;
+        ds.loadFromFile(QDir(programa->path()).filePath(QStringLiteral("LOGBKP.XML")));
+        QList<QVariantMap> linhas;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QVariantMap m;
+            for (const char *f : {"DTINI", "DTFIM", "MENSAGEM"})
+                m[QLatin1String(f)] = ds.value(QLatin1String(f));
+            linhas << m;
+        }
+        return linhas;
+    }
+
+    void windowShowsTheAutomaticRunAndStartsNoOther()
+    {
+        agendaAplicacao();
+        TfBackup w({}, programa->path());
+        QVERIFY(!w.isVisible());
+        TIconeBandeja *icone = w.IconeBandeja();
+        agendadoComFalha(w, [&] {
+            QVERIFY(w.Ocupado());
+            QVERIFY(icone->mnEmAndamento->isVisible());
+            // "Abrir" shows the run: its page, its buttons off.
+            icone->mnAbrir->trigger();
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.PaginaAtual(), w.tsMsg);
+            QVERIFY(w.btnSalvar->isVisible());
+            for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+                QVERIFY(!b->isEnabled());
+            // "Log" too, and the history of the running record cannot be touched.
+            icone->mnLog->trigger();
+            QCOMPARE(w.PaginaAtual(), w.tsMsg);
+            w.btnExcluirItemLogClick();
+            QCOMPARE(mensagens.last().caption, QStringLiteral("Excluir"));
+            QCOMPARE(mensagens.last().buttons, zv::MessageButtons::Ok);
+            // A drop cannot start a second run; a close is refused without waiting.
+            w.ArquivosSoltos({QDir(programa->path()).filePath(QStringLiteral("outro.fbk"))});
+            QCOMPARE(w.PaginaAtual(), w.tsMsg);
+            QVERIFY(!w.close());
+            QCOMPARE(mensagens.last().text, QStringLiteral("Backup em Andamento"));
+            QCOMPARE(mensagens.last().caption, QStringLiteral("Aguarde"));
+        });
+        QVERIFY(!w.Ocupado());
+        QVERIFY(!icone->mnEmAndamento->isVisible());
+        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+            QVERIFY(b->isEnabled());
+        // The run failed: recorded and shown.
+        const auto linhas = historicoNoArquivo();
+        QCOMPARE(linhas.size(), 1);
+        QVERIFY(linhas[0]["DTFIM"].toDateTime().isValid());
+        QVERIFY(!linhas[0]["MENSAGEM"].toString().isEmpty());
+        QCOMPARE(erros.size(), 1);
+    }
+
+    void endRequestDuringAnAutomaticRunEndsAfterItWithoutAsking()
+    {
+        agendaAplicacao();
+        TfBackup w({}, programa->path());
+        bool terminou = false;
+        QTimer::singleShot(0, &w, [&] {
+            agendadoComFalha(w, [&] { w.EncerrarPrograma(); });
+            terminou = true;
+        });
+        QTimer::singleShot(20000, &w, [] { QCoreApplication::exit(9); });
+        // The application's own loop, as the program runs it.
+        QCOMPARE(QCoreApplication::exec(), 0);
+        // It ended once the run had closed its record.
+        QVERIFY(terminou);
+        QVERIFY(!w.Ocupado());
+        QCOMPARE(w.Agendador().Tag(), 0);
+        const auto linhas = historicoNoArquivo();
+        QCOMPARE(linhas.size(), 1);
+        QVERIFY(linhas[0]["DTFIM"].toDateTime().isValid());
+        QVERIFY(!linhas[0]["MENSAGEM"].toString().isEmpty());
+        // No box: nobody is there to answer it.
+        QVERIFY(erros.isEmpty());
+        QVERIFY(mensagens.isEmpty());
+    }
+
+    void refusalNoticeDoesNotWait()
+    {
+        // The real box, not the test's handler: it shows and the caller goes on at once.
+        const zv::MessageHandler anterior = zv::setMessageHandler({});
+        const auto volta = qScopeGuard([&] { zv::setMessageHandler(anterior); });
+        QWidget janela;
+        zv::showNotice(&janela, {QStringLiteral("Backup em Andamento"), QStringLiteral("Aguarde"),
+                                 zv::MessageIcon::Warning});
+        QMessageBox *aviso = janela.findChild<QMessageBox *>();
+        QVERIFY(aviso);
+        QVERIFY(aviso->isVisible());
+        QCOMPARE(aviso->text(), QStringLiteral("Backup em Andamento"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        aviso->close();
+    }
+
+    void failedSavesAtTheEndAreReportedNotFatal()
+    {
+        escrever(QStringLiteral("Backup.ini"), "[Agenda]\nPASTAPADRAO=/bkp/\n");
+        {
+            TfBackup w({}, programa->path());
+            w.Configuracao().SetPastaPadrao(QStringLiteral("/outra/"));
+            w.mnLogClick();
+            w.Historico().IniciarRegistro(QDateTime(QDate(2026, 12, 14), QTime(7, 30)));
+            w.Historico().cdsYuxLogBkp()->post();
+            // Neither file can be written any more.
+            for (const char *nome : {"Backup.ini", "LOGBKP.XML"}) {
+                const QString arquivo = QDir(programa->path()).filePath(QLatin1String(nome));
+                QFile::remove(arquivo);
+                QVERIFY(QDir().mkpath(arquivo + QStringLiteral("/bloqueio")));
+            }
+        }
+        // Reported, and the program was still there to report it.
+        QVERIFY2(!erros.isEmpty(), "no failure reported");
     }
 
     void windowTimerTicksTheScheduler()

@@ -9,6 +9,7 @@
 #include "shared/YUXCheckBox.h"
 #include "support/TestServers.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -171,6 +173,60 @@ private slots:
             QVERIFY(st.next());
             QCOMPARE(st.toText(0), QStringLiteral("Ana"));
         }
+    }
+
+    void serviceWorksWhileTheWindowIsBusyWithAnEvent()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pastaBanco = fb.makeFolder(QStringLiteral("wizard-vivo-banco"));
+        const QString pastaBackup = fb.makeFolder(QStringLiteral("wizard-vivo-backup"));
+        const QString banco = pastaBanco + QStringLiteral("/YUX.FDB");
+        {
+            zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
+            zv::fb::Attachment a = zv::fb::Attachment::create(
+                cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
+            a.executeAndCommit(QStringLiteral("create table clientes (id integer, nome varchar(30))"));
+        }
+        QTemporaryDir programa(QStringLiteral(ZV_BUILD_DIR "/tst_WizardBackup-XXXXXX"));
+        QVERIFY(programa.isValid());
+        TfBackup w({}, programa.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.sServidor = fb.serverText();
+        w.sCaminhoFDB = banco;
+        w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
+        w.sUsuario = fb.user;
+        w.sSenha = fb.password;
+        clicar(w.rbBackup);
+        clicar(w.btnAvancar);
+        w.edtDestino->setText(pastaBackup);
+        clicar(w.btnAvancar);
+        clicar(w.ckLog);
+
+        // The window takes the line "FBK: Conectado." and then stays busy without handling any
+        // event: the service must go on meanwhile (the window froze while it ran on its thread).
+        bool viuConectado = false;
+        bool servicoTrabalhou = false;
+        const auto conexao = connect(w.Log, &QPlainTextEdit::textChanged, &w, [&] {
+            if (viuConectado || !w.Log->toPlainText().contains(QStringLiteral("FBK: Conectado.")))
+                return;
+            viuConectado = true;
+            QVERIFY(w.Ocupado());
+            const QDeadlineTimer prazo(60000);
+            while (!prazo.hasExpired() && !servicoTrabalhou) {
+                servicoTrabalhou = !QDir(pastaBackup).entryList(QDir::Files).isEmpty();
+                QThread::msleep(20);
+            }
+        });
+        clicar(w.btnAvancar);
+        disconnect(conexao);
+
+        QVERIFY(viuConectado);
+        QVERIFY(servicoTrabalhou);
+        QCOMPARE(erros, QStringList{});
+        QVERIFY(w.Log->toPlainText().contains(QStringLiteral("FBK: Backup Finalizado")));
+        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+            QVERIFY(b->isEnabled());
     }
 
     void sendOnlyUploadsTheDroppedFilesIntoTheCustomerFolder()

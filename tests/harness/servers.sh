@@ -6,6 +6,7 @@
 # the run. FTP: pyftpdlib serving DIR/ftp, and the production daemons vsftpd and ProFTPD, each
 # with an account locked into its folder and one that is not. SMTP: an aiosmtpd sink writing
 # into DIR/smtp.
+# Display: Xvfb with the trayer tray host, exported as DISPLAY.
 set -euo pipefail
 
 cmd=${1:?start|stop}
@@ -200,6 +201,23 @@ start_smtp() {
   } >>"$dir/env"
 }
 
+# A virtual display with a tray host, for the notification-area tests (label gui).
+start_display() {
+  if ! command -v Xvfb >/dev/null || ! command -v trayer >/dev/null; then
+    echo "Xvfb or trayer missing: the gui tests will fail (scripts/setup.sh installs them)" >&2
+    return 0
+  fi
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.out" 2>&1 &
+  echo $! >>"$dir/pids"
+  for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  local display=":$(head -n1 "$dir/display")"
+  DISPLAY=$display trayer --edge bottom --align right --widthtype request --height 32 >"$dir/trayer.out" 2>&1 &
+  echo $! >>"$dir/pids"
+  echo "export DISPLAY=$display" >>"$dir/env"
+}
+
 case "$cmd" in
   start)
     mkdir -p "$dir"
@@ -213,6 +231,7 @@ case "$cmd" in
     start_vsftpd vsftpd_livre NO
     start_proftpd
     start_smtp
+    start_display
     echo "export ZV_TEST_SERVERS=1" >>"$dir/env"
     ;;
   stop) stop ;;

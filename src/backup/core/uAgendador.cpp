@@ -161,7 +161,14 @@ void TAgendador::Timer1Timer()
         return;
     const QDateTime agora = Agora();
     if (!DiaAgendado(FConfig, agora.date())) {
-        Avisar(QStringLiteral("Zorvanti Backup\rHoje não"));
+        // The hint keeps the text; a balloon every 30 seconds all day would only be noise.
+        const QString hojeNao = QStringLiteral("Zorvanti Backup\rHoje não");
+        FIcone.DefinirTextoBalao(hojeNao);
+        FIcone.DefinirDica(hojeNao);
+        if (FHojeNaoMostrado != agora.date()) {
+            FHojeNaoMostrado = agora.date();
+            FIcone.MostrarBalao();
+        }
         return;
     }
     if (!HorarioAgendado(FConfig, agora.time()))
@@ -210,6 +217,7 @@ bool TAgendador::BackupFeitoNoHorario(const QDateTime &agora) const
 void TAgendador::ExecutarAgendado(const QDateTime &agora)
 {
     const zv::RegionalSettings &rs = zv::RegionalSettings::current();
+    FJanela.InicioExecucao();
     FIcone.HabilitarEncerrar(false);
     FIcone.Animar(true);
     const QString balao = QStringLiteral("Backup ") + FJanela.SiglaSistema()
@@ -222,16 +230,23 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
     FIcone.DefinirUltimaOperacao(QStringLiteral("Ultima Operação: [") + balao + u']');
 
     QDateTime inicio = agora;
-    bool registro = false;
     std::exception_ptr falha;
+    std::exception_ptr falhaHistorico;
     try {
         FJanela.MostrarPaginaExecucao();
         const QString arquivo = FJanela.NomeArquivoBackup(FConfig.PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK"));
         FJanela.DefinirArquivoDestino(arquivo);
 
+        // The record is written as the run begins, so that a run cut short (killed, power lost)
+        // still shows in the history; a history that cannot be written does not stop the backup.
         inicio = Agora();
-        FHistorico.IniciarRegistro(inicio);
-        registro = true;
+        FRegistro = inicio;
+        try {
+            FHistorico.IniciarRegistro(inicio);
+            FHistorico.cdsYuxLogBkp()->post();
+        } catch (...) {
+            falhaHistorico = std::current_exception();
+        }
         FJanela.Repintar();
 
         FJanela.ExecutarBackup();
@@ -240,8 +255,7 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
         // plain backup: the record names the archive in that case too.
         const bool compactado = FJanela.Opcao(QStringLiteral("ckZIP")) || FIcone.Visivel();
         const QString produzido = compactado ? TCompactar::NomeArquivoZip(arquivo) : arquivo;
-        if (NoRegistro(inicio))
-            FHistorico.DefinirArquivo(produzido);
+        AlterarRegistro([&] { FHistorico.DefinirArquivo(produzido); });
 
         if (!FConfig.PastaCopia().isEmpty())
             Copiar(produzido);
@@ -249,27 +263,28 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
             FJanela.EnviarFTPAgendado(produzido);
     } catch (...) {
         falha = std::current_exception();
-        if (registro)
+        if (FRegistro.isValid())
             RegistrarFalha(zv::errorMessage(falha));
     }
 
     // Whatever happened above: close the record, reset the icon, report.
     const QDateTime fim = Agora();
-    std::exception_ptr falhaHistorico;
-    if (registro) {
+    if (FRegistro.isValid()) {
         try {
-            if (NoRegistro(inicio))
-                FHistorico.ConcluirRegistro(fim);
+            AlterarRegistro([&] { FHistorico.ConcluirRegistro(fim); });
         } catch (...) {
-            falhaHistorico = std::current_exception();
+            if (!falhaHistorico)
+                falhaHistorico = std::current_exception();
         }
     }
+    FRegistro = QDateTime();
     FIcone.Animar(false);
     FIcone.DefinirTextoBalao(QStringLiteral("Zorvanti Backup\rFinalizado em: ") + TextoDataHora(fim));
     FIcone.MostrarBalao();
     FIcone.DefinirUltimaOperacao(QStringLiteral("Ultimo Backup: [") + TextoDataHora(inicio) + QStringLiteral(" - ")
                                  + TextoDataHora(fim) + u']');
     FIcone.HabilitarEncerrar(true);
+    FJanela.FimExecucao();
 
     if (falha)
         std::rethrow_exception(falha);
@@ -280,25 +295,56 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
 bool TAgendador::NoRegistro(const QDateTime &inicio)
 {
     DataSet *cds = FHistorico.cdsYuxLogBkp();
-    if (cds->isActive() && cds->state() == State::Insert)
-        return true;
-    // The history was reopened while the run let events through (which posted the new record):
-    // go back to that record rather than change whichever one is current now.
+    // The history may have been closed or reopened meanwhile: find the run's record again rather
+    // than change whichever one is current now.
     if (!cds->isActive())
         FHistorico.AbreLogBkp();
     cds->checkBrowseMode();
-    return cds->locate(kDTINI, inicio);
+    if (cds->locate(kDTINI, inicio))
+        return true;
+    // Gone from the file (another instance deleted it): the run is recorded again.
+    FHistorico.IniciarRegistro(inicio);
+    cds->post();
+    return true;
+}
+
+void TAgendador::AlterarRegistro(const std::function<void()> &alterar)
+{
+    if (!FRegistro.isValid() || !NoRegistro(FRegistro))
+        return;
+    DataSet *cds = FHistorico.cdsYuxLogBkp();
+    try {
+        alterar();
+        if (cds->state() != State::Browse)
+            cds->post();
+    } catch (...) {
+        cds->cancel();
+        throw;
+    }
+}
+
+void TAgendador::RegistraMensagemLog(const QString &mensagem)
+{
+    if (FTag == 1 && FRegistro.isValid())
+        RegistrarFalha(mensagem);
 }
 
 void TAgendador::RegistrarFalha(const QString &mensagem)
 {
-    DataSet *cds = FHistorico.cdsYuxLogBkp();
-    if (!cds->isActive() || cds->state() != State::Insert)
-        return;
-    // The first failure wins; packing's success mark is no failure and gives way.
-    const QString atual = cds->asString(kMENSAGEM);
-    if (atual.isEmpty() || atual == kConcluido)
-        cds->setValue(kMENSAGEM, mensagem);
+    try {
+        AlterarRegistro([&] {
+            DataSet *cds = FHistorico.cdsYuxLogBkp();
+            // The first failure wins; packing's success mark is no failure and gives way.
+            const QString atual = cds->asString(kMENSAGEM);
+            if (atual.isEmpty() || (atual == kConcluido && mensagem != kConcluido)) {
+                cds->edit();
+                cds->setValue(kMENSAGEM, mensagem);
+            }
+        });
+    } catch (const std::exception &e) {
+        // The end of the run writes the record again and reports a history that cannot be saved.
+        qWarning("%s", e.what());
+    }
 }
 
 void TAgendador::Copiar(const QString &arquivo)

@@ -51,6 +51,9 @@ public:
     virtual void EnviarFTPAgendado(const QString &arquivo) = 0;
     // The application's standard error box.
     virtual void MostrarErro(const QString &mensagem) = 0;
+    // The scheduled run begins and ends: the window shows it as a run (its page, its buttons).
+    virtual void InicioExecucao() {}
+    virtual void FimExecucao() {}
 };
 
 // The schedule as `tsAgendar` shows it.
@@ -85,6 +88,11 @@ public:
     void Timer1Timer();
     // 1 while a scheduled backup runs, else 0.
     int Tag() const { return FTag; }
+    // Start of the history record of the scheduled run in progress (invalid when none).
+    QDateTime InicioRegistro() const { return FRegistro; }
+    // A failure message of the run in progress for its history record: the first one wins
+    // (packing's success mark gives way); nothing outside a scheduled run.
+    void RegistraMensagemLog(const QString &mensagem);
 
     // The 48 slot texts "00:00" .. "23:30".
     static QStringList TodosHorarios();
@@ -113,6 +121,8 @@ private:
     bool BackupFeitoNoHorario(const QDateTime &agora) const;
     void Avisar(const QString &texto);
     bool NoRegistro(const QDateTime &inicio);
+    // Changes the run's record and writes it at once.
+    void AlterarRegistro(const std::function<void()> &alterar);
     void RegistrarFalha(const QString &mensagem);
     void Copiar(const QString &arquivo);
     QDateTime Agora() const;
@@ -125,4 +135,6 @@ private:
     std::function<QDateTime()> FRelogio;
     bool FJahNaBandeja = false;
     int FTag = 0;
+    QDateTime FRegistro;
+    QDate FHojeNaoMostrado; // "Hoje não" comes as a balloon once a day
 };

@@ -12,6 +12,7 @@
 #include "backup/ui/uFormPretoTransparente.h"
 #include "backup/ui/uIconeBandeja.h"
 #include "backup/ui/uMensagensErro.h"
+#include "backup/ui/uPonteExecucao.h"
 #include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
 #include "platform/os/SingleInstance.h"
@@ -39,6 +40,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -262,16 +264,26 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
 
 class TContextoJanela : public TContextoExecucao, public TJanelaAgendador {
 public:
+    // The runs talk to the window through the bridge, which carries their calls over from the
+    // run's own thread.
     explicit TContextoJanela(TfBackup &janela)
-        : w(janela), compactar(*this)
-          , rotinas(*this)
-          , ftp(*this)
+        : w(janela), ponte(*this), compactar(ponte)
+          , rotinas(ponte)
+          , ftp(ponte)
     {
+        ponte.DefinirRotinas(&rotinas, &compactar, &ftp);
     }
 
     void AdicionarLog(const QString &linha) override { w.AdicionaLog(linha); }
     void ProcessarMensagens() override { w.Repintar(); }
-    void RegistraMensagemLog(const QString &mensagem) override { w.FHistorico->RegistraMensagemLog(mensagem); }
+    void RegistraMensagemLog(const QString &mensagem) override
+    {
+        // The scheduled run's record is written at its start; the scheduler keeps it.
+        if (w.FAgendador && w.FAgendador->Tag() == 1)
+            w.FAgendador->RegistraMensagemLog(mensagem);
+        else
+            w.FHistorico->RegistraMensagemLog(mensagem);
+    }
     bool Mensagem(const QString &texto, const QString &titulo, TIcone icone, bool okCancelar) override
     {
         const zv::MessageIcon i = icone == TIcone::Erro  ? zv::MessageIcon::Error
@@ -366,7 +378,10 @@ public:
     void CompactarBackup() override { compactar.CompactarBackup(); }
     bool ExtrairBackup(QString &principal, QString &log) override
     {
-        const auto guardar = qScopeGuard([this] { w.BKPDIR = compactar.BKPDIR; });
+        // Called on the run's thread: the window's field is set on its own.
+        const auto guardar = qScopeGuard([this] {
+            QMetaObject::invokeMethod(&w, [this, pasta = compactar.BKPDIR] { w.BKPDIR = pasta; });
+        });
         return compactar.ExtrairBackup(principal, log);
     }
     void EnviarFTP() override
@@ -394,7 +409,7 @@ public:
         // No question and no message box while the scheduler runs.
         w.ExecucaoAutomatica = true;
         const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
-        rotinas.BackupCompleto();
+        ponte.Executar([this] { rotinas.BackupCompleto(); });
     }
     void EnviarFTPAgendado(const QString &arquivo) override
     {
@@ -404,13 +419,23 @@ public:
             w.ExecucaoAutomatica = false;
             arquivoAgendado.clear();
         });
-        ftp.EnviarFTPAgendado();
+        ponte.Executar([this] { ftp.EnviarFTPAgendado(); });
     }
-    void MostrarErro(const QString &mensagem) override { zv::showErrorBox(&w, TextoErroUsuario(mensagem)); }
+    void MostrarErro(const QString &mensagem) override
+    {
+        // An ending program asks nothing; the history holds the failure.
+        if (w.FEncerrando)
+            qWarning("%s", qPrintable(mensagem));
+        else
+            zv::showErrorBox(&w, TextoErroUsuario(mensagem));
+    }
+    void InicioExecucao() override { w.MarcarExecucao(true); }
+    void FimExecucao() override { w.MarcarExecucao(false); }
 
     TfBackup &w;
     TCamposConexao campos;
     bool cursorEspera = false;
+    TPonteExecucao ponte;
     TCompactar compactar;
     TRotinasBanco rotinas;
     TEnviarFTP ftp;
@@ -440,8 +465,8 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
     // notification area and the schedule; this one is an interactive window only.
     FInstancia = std::make_unique<zv::os::SingleInstance>(QStringLiteral("Backup"), FPastaPrograma);
     JahNaBandeja = FInstancia->otherInstanceRunning();
-    // Another program's request to end: at once, as "Encerrar Backup Zorvanti" does.
-    connect(FInstancia.get(), &zv::os::SingleInstance::endRequested, this, [] { QCoreApplication::exit(0); });
+    // Another program's request to end: as "Encerrar Backup Zorvanti" does.
+    connect(FInstancia.get(), &zv::os::SingleInstance::endRequested, this, [this] { EncerrarPrograma(); });
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPointSize(8);
     setFont(fonte);
@@ -458,13 +483,23 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
 TfBackup::~TfBackup()
 {
     qApp->removeEventFilter(this);
-    // Closing the lists saves them; the configuration is written back as the window goes.
-    FHistorico->Fechar();
-    FOutros->Fechar();
-    try {
-        bkpcon->SalvarBackup();
-    } catch (const std::exception &e) {
-        qWarning("%s", e.what());
+    // Closing the lists saves them; the configuration is written back as the window goes. A save
+    // that fails is reported and the others still run: nothing may leave a destructor.
+    const std::function<void()> passos[] = {[this] { FHistorico->Fechar(); }, [this] { FOutros->Fechar(); },
+                                            [this] { bkpcon->SalvarBackup(); }};
+    for (const auto &passo : passos) {
+        try {
+            passo();
+        } catch (...) {
+            const QString mensagem = zv::errorMessage(std::current_exception());
+            qWarning("%s", qPrintable(mensagem));
+            if (!FEncerrando) {
+                try {
+                    zv::showErrorBox(nullptr, mensagem);
+                } catch (...) {
+                }
+            }
+        }
     }
 }
 
@@ -972,7 +1007,7 @@ QWidget *TfBackup::criarBarraInferior()
     zv::connectGuarded(btnCancelar, &QPushButton::clicked, this, &TfBackup::btnCancelarClick);
     connect(btnCancelarFTP, &QPushButton::clicked, this, [this] {
         CancelarFTP = true;
-        FContexto->ftp.btnCancelarFTPClick();
+        FContexto->ponte.CancelarFTP();
     });
     return barra;
 }
@@ -1077,6 +1112,11 @@ void TfBackup::mnAbrirClick()
 
 void TfBackup::mnLogClick()
 {
+    // While a run works the window shows that run, not a page of the wizard.
+    if (Ocupado()) {
+        mnAbrirClick();
+        return;
+    }
     RestaurarJanela();
     if (!FHistorico->cdsYuxLogBkp()->isActive())
         FHistorico->AbreLogBkp();
@@ -1087,8 +1127,47 @@ void TfBackup::mnLogClick()
 
 void TfBackup::mnFecharClick()
 {
-    // The message loop stops at once; no close question is asked.
-    QCoreApplication::exit(0);
+    // No close question is asked.
+    EncerrarPrograma();
+}
+
+void TfBackup::EncerrarPrograma()
+{
+    FEncerrando = true;
+    FContexto->ponte.Interromper();
+    // A box waiting for an answer would hold the run (or this end) forever.
+    for (int i = 0; i < 16; ++i) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialogo = qobject_cast<QDialog *>(modal))
+            dialogo->reject();
+        else
+            modal->close();
+    }
+    EncerrarQuandoLivre();
+}
+
+void TfBackup::EncerrarQuandoLivre()
+{
+    // The run stops at its next step and cleans up after itself; the program ends after that.
+    if (!Ocupado() && FAgendador->Tag() == 0) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    QTimer::singleShot(50, this, [this] { EncerrarQuandoLivre(); });
+}
+
+void TfBackup::MarcarExecucao(bool emAndamento)
+{
+    FExecucaoAgendada = emAndamento;
+    if (emAndamento) {
+        MostraPagina(tsMsg);
+        AtualizaSalvarLog();
+    }
+    for (QPushButton *b : {btnVoltar, btnAvancar, btnCancelar})
+        b->setEnabled(!emAndamento);
+    FIcone->DefinirEmAndamento(emAndamento);
 }
 
 void TfBackup::showEvent(QShowEvent *event)
@@ -1100,6 +1179,12 @@ void TfBackup::showEvent(QShowEvent *event)
 
 void TfBackup::FormShow()
 {
+    // Opened while a run works: the window shows that run.
+    if (Ocupado()) {
+        MostraPagina(tsMsg);
+        AtualizaSalvarLog();
+        return;
+    }
     MostraPagina(tsOpcoes);
     pcAgendar->setCurrentIndex(0);
     rbBackup->setFocus();
@@ -1315,8 +1400,10 @@ void TfBackup::AvancarNoBackup()
     for (QPushButton *b : botoes)
         b->setEnabled(false);
     FOcupado = true;
+    FIcone->DefinirEmAndamento(true);
     const auto reabilitar = qScopeGuard([&] {
         FOcupado = false;
+        FIcone->DefinirEmAndamento(false);
         for (QPushButton *b : botoes)
             b->setEnabled(true);
         RestauraTamanhoAposExecucao();
@@ -1358,8 +1445,10 @@ bool TfBackup::AvancarNoFTP()
     for (QPushButton *b : botoes)
         b->setEnabled(false);
     FOcupado = true;
+    FIcone->DefinirEmAndamento(true);
     const auto reabilitar = qScopeGuard([&] {
         FOcupado = false;
+        FIcone->DefinirEmAndamento(false);
         for (QPushButton *b : botoes)
             b->setEnabled(true);
     });
@@ -1368,6 +1457,13 @@ bool TfBackup::AvancarNoFTP()
 }
 
 void TfBackup::ExecutarTarefa(Tarefa tarefa)
+{
+    // On a thread of its own, so that the window and the icon stay alive and show its lines as
+    // they come.
+    FContexto->ponte.Executar([this, tarefa] { ExecutarTarefaNoTrabalho(tarefa); });
+}
+
+void TfBackup::ExecutarTarefaNoTrabalho(Tarefa tarefa)
 {
     switch (tarefa) {
     case Tarefa::Backup:
@@ -1389,9 +1485,10 @@ void TfBackup::ExecutarTarefa(Tarefa tarefa)
 
 bool TfBackup::Ocupado() const
 {
-    if (FContexto->rotinas.Ocupado())
+    // While the run's thread works, its objects are its own: the flags of the window say enough.
+    if (FOcupado || FExecucaoAgendada || FContexto->ponte.EmExecucao())
         return true;
-    return FOcupado || FContexto->compactar.Ocupado();
+    return FContexto->rotinas.Ocupado() || FContexto->compactar.Ocupado();
 }
 
 void TfBackup::btnVoltarClick()
@@ -1430,13 +1527,17 @@ void TfBackup::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    if (isVisible()) {
-        zv::showMessage(this, QStringLiteral("Backup em Andamento"), QStringLiteral("Aguarde"), zv::MessageIcon::Warning);
-    } else {
-        zv::showMessage(this, QStringLiteral("Backup Automático em Andamento"), QStringLiteral("Aguarde"),
-                        zv::MessageIcon::Warning);
-        show();
-    }
+    // A notice that waits for nobody: the run goes on while it shows.
+    zv::guarded(this, [this] {
+        if (isVisible()) {
+            zv::showNotice(this, {QStringLiteral("Backup em Andamento"), QStringLiteral("Aguarde"),
+                                  zv::MessageIcon::Warning});
+        } else {
+            zv::showNotice(this, {QStringLiteral("Backup Automático em Andamento"), QStringLiteral("Aguarde"),
+                                  zv::MessageIcon::Warning});
+            show();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1663,14 +1764,28 @@ void TfBackup::btnRemArqClick()
     }
 }
 
+bool TfBackup::RecusaAlterarHistorico()
+{
+    // The running backup's record is being written: it stays until the run has closed it.
+    if (FAgendador->Tag() != 1)
+        return false;
+    zv::showMessage(this, QStringLiteral("Aguarde o término do Backup Automático em andamento."),
+                    QStringLiteral("Excluir"), zv::MessageIcon::Warning);
+    return true;
+}
+
 void TfBackup::btnExcluirItemLogClick()
 {
+    if (RecusaAlterarHistorico())
+        return;
     if (zv::askYesNo(this, QStringLiteral("Excluir Item de Log Selecionado?"), QStringLiteral("Excluir")))
         FHistorico->ExcluirItem();
 }
 
 void TfBackup::btnLimparLogClick()
 {
+    if (RecusaAlterarHistorico())
+        return;
     if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"), QStringLiteral("Excluir")))
         FHistorico->LimparLog();
 }
@@ -1747,7 +1862,7 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *d = static_cast<QDropEvent *>(event);
-        if (!FOcupado && d->mimeData()->hasUrls()) {
+        if (!Ocupado() && d->mimeData()->hasUrls()) {
             d->acceptProposedAction();
             return true;
         }
@@ -1755,7 +1870,7 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *d = static_cast<QDropEvent *>(event);
-        if (FOcupado || !d->mimeData()->hasUrls())
+        if (Ocupado() || !d->mimeData()->hasUrls())
             break;
         QStringList arquivos;
         for (const QUrl &url : d->mimeData()->urls())

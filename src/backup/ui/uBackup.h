@@ -117,6 +117,9 @@ public:
     void mnAbrirClick();
     void mnLogClick();
     void mnFecharClick();
+    // Termination signals and another program's end request: the run in progress stops at its
+    // next step and cleans up, no question is asked, then the program ends.
+    void EncerrarPrograma();
 
     // Run log.
     void AdicionaLog(const QString &linha);
@@ -224,6 +227,7 @@ private:
     void AvancarNoBackup();
     bool AvancarNoFTP();
     void ExecutarTarefa(Tarefa tarefa);
+    void ExecutarTarefaNoTrabalho(Tarefa tarefa);
     void AtualizaBotoesFTP();
     void LigarListas();
     int ContaOutrosArquivos();
@@ -233,6 +237,10 @@ private:
     QStringList Escolher(const TDialogoArquivo &dialogo);
 
     void LigarBandeja();
+    void EncerrarQuandoLivre();
+    // The scheduler's run begins or ends: its page, the buttons of a run, the icon's menu.
+    void MarcarExecucao(bool emAndamento);
+    bool RecusaAlterarHistorico();
     void RestaurarJanela();
 
     QStringList FArgumentos;
@@ -252,6 +260,8 @@ private:
     bool FNovoBanco = false;
     QString FServidorAntesNovoBanco;
     QString FCaminhoFDBAntesNovoBanco;
+    bool FExecucaoAgendada = false; // the scheduler's run, from its start to its report
+    bool FEncerrando = false;       // the program is ending: no more boxes
     QString FTituloBalao; // the notification-area icon's balloon title and hint
     QString sSiglaSistema; // the product code of the balloons
 };

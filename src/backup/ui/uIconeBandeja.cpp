@@ -1,6 +1,7 @@
 #include "backup/ui/uIconeBandeja.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
@@ -59,13 +60,18 @@ QString emLinhas(QString texto)
 } // namespace
 
 TIconeBandeja::TIconeBandeja(QObject *parent)
-    : QObject(parent), TrayIcon1(new QSystemTrayIcon(this)), PopupMenu1(new QMenu), FAnimacao(new QTimer(this))
+    : QObject(parent), TrayIcon1(new QSystemTrayIcon(this)), PopupMenu1(new QMenu), FAnimacao(new QTimer(this)),
+      FClique(new QTimer(this))
 {
     for (int i = 0; i < kQuadros; ++i)
         FQuadros << desenharQuadro(i);
 
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    mnEmAndamento = PopupMenu1->addAction(QStringLiteral("Backup em andamento..."));
+    mnEmAndamento->setObjectName(QStringLiteral("mnEmAndamento"));
+    mnEmAndamento->setEnabled(false);
+    mnEmAndamento->setVisible(false);
     mnAbrir = PopupMenu1->addAction(QStringLiteral("Abrir"));
     mnAbrir->setObjectName(QStringLiteral("mnAbrir"));
     PopupMenu1->setDefaultAction(mnAbrir); // drawn bold
@@ -83,7 +89,11 @@ TIconeBandeja::TIconeBandeja(QObject *parent)
     FAnimacao->setInterval(500);
     connect(FAnimacao, &QTimer::timeout, this, &TIconeBandeja::ProximoQuadro);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TIconeBandeja::Ativado);
-    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, &TIconeBandeja::Abrir);
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, &TIconeBandeja::BalaoClicado);
+    FClique->setObjectName(QStringLiteral("TrayIcon1Clique"));
+    FClique->setSingleShot(true);
+    FClique->setInterval(QApplication::doubleClickInterval());
+    connect(FClique, &QTimer::timeout, this, &TIconeBandeja::TrayIcon1Click);
     connect(mnAbrir, &QAction::triggered, this, &TIconeBandeja::Abrir);
     connect(mnLog, &QAction::triggered, this, &TIconeBandeja::Log);
     connect(mnFechar, &QAction::triggered, this, &TIconeBandeja::Encerrar);
@@ -165,7 +175,20 @@ void TIconeBandeja::TrayIcon1Click()
 
 void TIconeBandeja::TrayIcon1DblClick()
 {
+    FClique->stop();
     emit Abrir();
+}
+
+void TIconeBandeja::BalaoClicado()
+{
+    FClique->stop();
+    FDesdeBalaoClicado.start();
+    emit Abrir();
+}
+
+void TIconeBandeja::DefinirEmAndamento(bool emAndamento)
+{
+    mnEmAndamento->setVisible(emAndamento);
 }
 
 void TIconeBandeja::ProximoQuadro()
@@ -176,10 +199,14 @@ void TIconeBandeja::ProximoQuadro()
 void TIconeBandeja::Ativado(QSystemTrayIcon::ActivationReason motivo)
 {
     // A left click opens the menu; there is no separate right-click menu.
-    if (motivo == QSystemTrayIcon::Trigger)
-        TrayIcon1Click();
-    else if (motivo == QSystemTrayIcon::DoubleClick)
+    if (motivo == QSystemTrayIcon::Trigger) {
+        // The click that closed a balloon has opened the window already.
+        if (FDesdeBalaoClicado.isValid() && !FDesdeBalaoClicado.hasExpired(FClique->interval()))
+            return;
+        FClique->start();
+    } else if (motivo == QSystemTrayIcon::DoubleClick) {
         TrayIcon1DblClick();
+    }
 }
 
 void TIconeBandeja::MostrarQuadro(int quadro)

@@ -2,6 +2,7 @@
 
 #include "backup/core/uAgendador.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -43,6 +44,9 @@ public:
     void Animar(bool animando) override;
     bool Visivel() const override;
 
+    // A run is at work: the menu says so at its top.
+    void DefinirEmAndamento(bool emAndamento);
+
     // Handlers (public so that tests reach them as the desktop does).
     void TrayIcon1Click();
     void TrayIcon1DblClick();
@@ -50,7 +54,7 @@ public:
 
     QSystemTrayIcon *TrayIcon1;
     QMenu *PopupMenu1;
-    QAction *mnAbrir, *mnLog, *mnUltimaOperacao, *mnFechar;
+    QAction *mnEmAndamento, *mnAbrir, *mnLog, *mnUltimaOperacao, *mnFechar;
 
 signals:
     // "Abrir", a double click on the icon or a click on a balloon.
@@ -60,10 +64,15 @@ signals:
 
 private:
     void Ativado(QSystemTrayIcon::ActivationReason motivo);
+    void BalaoClicado();
     void MostrarQuadro(int quadro);
 
     QList<QIcon> FQuadros;
     QTimer *FAnimacao;
+    // A click waits this long before it opens the menu: a double click or a click on a balloon
+    // (which the desktop may also report as a click on the icon) is one action, not two.
+    QTimer *FClique;
+    QElapsedTimer FDesdeBalaoClicado;
     int FQuadro = 0;
     QString FTitulo;
     QString FTextoBalao;

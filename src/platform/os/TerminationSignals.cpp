@@ -14,6 +14,12 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 
+std::function<void()> &handlerSlot()
+{
+    static std::function<void()> h;
+    return h;
+}
+
 void onSignal(int sig)
 {
     const char c = char(sig);
@@ -32,7 +38,10 @@ void quitOnTerminationSignals()
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
             char c;
             [[maybe_unused]] auto n = ::read(g_pipe[0], &c, 1);
-            QCoreApplication::quit();
+            if (handlerSlot())
+                handlerSlot()();
+            else
+                QCoreApplication::quit();
         });
     }
     struct sigaction sa = {};
@@ -41,6 +50,11 @@ void quitOnTerminationSignals()
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
+}
+
+void setTerminationHandler(std::function<void()> handler)
+{
+    handlerSlot() = std::move(handler);
 }
 
 } // namespace zv::os

@@ -27,16 +27,19 @@ QMessageBox::Icon toQt(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Texts break lines with a bare CR, which Qt's boxes do not take as a line break.
+QString boxText(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+}
+
 } // namespace
 
 MessageResult showMessage(QWidget *parent, const MessageRequest &request)
 {
     if (handlerSlot())
         return handlerSlot()(request);
-    // Texts break lines with a bare CR, which Qt's boxes do not take as a line break.
-    QString text = request.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    QMessageBox box(toQt(request.icon), request.caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(toQt(request.icon), request.caption, boxText(request.text), QMessageBox::NoButton, parent);
     switch (request.buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -71,6 +74,19 @@ MessageResult showMessage(QWidget *parent, const MessageRequest &request)
     case QMessageBox::Cancel: return MessageResult::Cancel;
     default: return MessageResult::Ok;
     }
+}
+
+void showNotice(QWidget *parent, const MessageRequest &request)
+{
+    if (handlerSlot()) {
+        handlerSlot()(request);
+        return;
+    }
+    auto *box = new QMessageBox(toQt(request.icon), request.caption, boxText(request.text), QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    box->raise();
 }
 
 MessageHandler setMessageHandler(MessageHandler handler)

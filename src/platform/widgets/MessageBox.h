@@ -30,6 +30,10 @@ inline MessageResult showMessage(QWidget *parent, const QString &text, const QSt
     return showMessage(parent, MessageRequest{text, caption, icon, buttons});
 }
 
+// A notice that does not wait: the box shows while the caller goes on (the handler, when one is
+// set, takes it like any message).
+void showNotice(QWidget *parent, const MessageRequest &request);
+
 // Yes/No question; true for Yes.
 inline bool askYesNo(QWidget *parent, const QString &text, const QString &caption)
 {

@@ -1,0 +1,350 @@
+#include "backup/ui/uPonteExecucao.h"
+
+#include "backup/core/uCompactar.h"
+#include "backup/core/uEnviarFTP.h"
+#include "backup/core/uRotinasBanco.h"
+#include "platform/core/Error.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <exception>
+#include <memory>
+
+TPonteExecucao::TPonteExecucao(TContextoExecucao &janela) : FJanela(janela) {}
+
+void TPonteExecucao::DefinirRotinas(TRotinasBanco *rotinas, TCompactar *compactar, TEnviarFTP *ftp)
+{
+    FRotinas = rotinas;
+    FCompactar = compactar;
+    FFtp = ftp;
+}
+
+QString TPonteExecucao::MensagemInterrompido()
+{
+    return QStringLiteral("Execução interrompida pelo encerramento do programa");
+}
+
+bool TPonteExecucao::NaJanela() const
+{
+    return QThread::currentThread() == thread();
+}
+
+void TPonteExecucao::Esperar(const std::function<void()> &f) const
+{
+    if (NaJanela()) {
+        f();
+        return;
+    }
+    std::exception_ptr falha;
+    QMetaObject::invokeMethod(
+        const_cast<TPonteExecucao *>(this),
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                falha = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (falha)
+        std::rethrow_exception(falha);
+}
+
+void TPonteExecucao::Enviar(std::function<void()> f) const
+{
+    if (NaJanela()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        const_cast<TPonteExecucao *>(this),
+        [f = std::move(f)] {
+            try {
+                f();
+            } catch (...) {
+                // Nobody waits for this call: its failure can only be noted.
+                qWarning("%s", qPrintable(zv::errorMessage(std::current_exception())));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TPonteExecucao::Executar(const std::function<void()> &tarefa)
+{
+    if (FEmExecucao)
+        throw zv::Error(QStringLiteral("Backup em Andamento"));
+    if (FInterrompido)
+        throw zv::Error(MensagemInterrompido());
+    FEmExecucao = true;
+    FCancelarFTP = false;
+    const auto fim = qScopeGuard([this] { FEmExecucao = false; });
+
+    std::exception_ptr falha;
+    bool terminou = false;
+    QEventLoop laco;
+    std::unique_ptr<QThread> trabalho(QThread::create([&] {
+        try {
+            tarefa();
+        } catch (...) {
+            falha = std::current_exception();
+        }
+    }));
+    // Queued behind every call the run sent: once it arrives, the window has them all.
+    connect(trabalho.get(), &QThread::finished, &laco, [&] {
+        terminou = true;
+        laco.quit();
+    });
+    trabalho->start();
+    // An event loop refuses to start once the application has been told to quit; the run must
+    // still be waited for, its calls answered.
+    while (!terminou)
+        if (laco.exec() < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    trabalho->wait();
+    if (falha)
+        std::rethrow_exception(falha);
+}
+
+void TPonteExecucao::CancelarFTP()
+{
+    FCancelarFTP = true;
+    if (!FEmExecucao && FFtp)
+        FFtp->btnCancelarFTPClick();
+}
+
+void TPonteExecucao::Interromper()
+{
+    FInterrompido = true;
+}
+
+// ---- Calls of the run -------------------------------------------------------------------------
+
+void TPonteExecucao::AdicionarLog(const QString &linha)
+{
+    Enviar([this, linha] { FJanela.AdicionarLog(linha); });
+}
+
+void TPonteExecucao::ProcessarMensagens()
+{
+    if (NaJanela()) {
+        FJanela.ProcessarMensagens();
+        return;
+    }
+    // The window handles its events on its own thread; here the run only takes the requests.
+    if (FCancelarFTP && FFtp)
+        FFtp->CancelarFTP = true;
+    if (!FInterrompido)
+        return;
+    if (FCompactar && FCompactar->Ocupado()) {
+        // The archive component stops on its own and drops the archive it was writing.
+        FCompactar->Zip().cancel();
+        return;
+    }
+    // A database service runs to its end: its closing steps keep its files right.
+    if (FRotinas && FRotinas->Ocupado())
+        return;
+    throw zv::Error(MensagemInterrompido());
+}
+
+void TPonteExecucao::RegistraMensagemLog(const QString &mensagem)
+{
+    Enviar([this, mensagem] { FJanela.RegistraMensagemLog(mensagem); });
+}
+
+bool TPonteExecucao::Mensagem(const QString &texto, const QString &titulo, TIcone icone, bool okCancelar)
+{
+    // Nobody is left to answer: as if the box had been cancelled.
+    if (FInterrompido)
+        return false;
+    bool ok = false;
+    Esperar([&] { ok = FJanela.Mensagem(texto, titulo, icone, okCancelar); });
+    return ok;
+}
+
+void TPonteExecucao::CursorEspera(bool ativo)
+{
+    Enviar([this, ativo] { FJanela.CursorEspera(ativo); });
+}
+
+void TPonteExecucao::MostrarProgresso(bool visivel)
+{
+    Enviar([this, visivel] { FJanela.MostrarProgresso(visivel); });
+}
+
+void TPonteExecucao::DefinirProgresso(qint64 posicao, qint64 maximo)
+{
+    Enviar([this, posicao, maximo] { FJanela.DefinirProgresso(posicao, maximo); });
+}
+
+void TPonteExecucao::TextoProgresso(const QString &texto)
+{
+    Enviar([this, texto] { FJanela.TextoProgresso(texto); });
+}
+
+void TPonteExecucao::MostrarBotaoCancelarFTP(bool visivel)
+{
+    Enviar([this, visivel] { FJanela.MostrarBotaoCancelarFTP(visivel); });
+}
+
+void TPonteExecucao::MostrarBotaoFechar(bool visivel)
+{
+    Enviar([this, visivel] { FJanela.MostrarBotaoFechar(visivel); });
+}
+
+bool TPonteExecucao::JanelaVisivel() const
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.JanelaVisivel(); });
+    return r;
+}
+
+bool TPonteExecucao::JanelaNormal() const
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.JanelaNormal(); });
+    return r;
+}
+
+bool TPonteExecucao::ExecucaoAutomatica() const
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.ExecucaoAutomatica(); });
+    return r;
+}
+
+bool TPonteExecucao::Opcao(const QString &nome) const
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.Opcao(nome); });
+    return r;
+}
+
+QString TPonteExecucao::Texto(const QString &nome) const
+{
+    QString r;
+    Esperar([&] { r = FJanela.Texto(nome); });
+    return r;
+}
+
+void TPonteExecucao::DefinirTexto(const QString &nome, const QString &valor)
+{
+    Enviar([this, nome, valor] { FJanela.DefinirTexto(nome, valor); });
+}
+
+QString TPonteExecucao::LogBkp() const
+{
+    QString r;
+    Esperar([&] { r = FJanela.LogBkp(); });
+    return r;
+}
+
+QStringList TPonteExecucao::OutrosArquivos() const
+{
+    QStringList r;
+    Esperar([&] { r = FJanela.OutrosArquivos(); });
+    return r;
+}
+
+QStringList TPonteExecucao::ListaFTP() const
+{
+    QStringList r;
+    Esperar([&] { r = FJanela.ListaFTP(); });
+    return r;
+}
+
+QString TPonteExecucao::ArquivoHistorico() const
+{
+    QString r;
+    Esperar([&] { r = FJanela.ArquivoHistorico(); });
+    return r;
+}
+
+TContextoZipFTP::TDestinoFTP TPonteExecucao::DestinoFTP() const
+{
+    TDestinoFTP r;
+    Esperar([&] { r = FJanela.DestinoFTP(); });
+    return r;
+}
+
+bool TPonteExecucao::DriveDisponivel(QChar drive)
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.DriveDisponivel(drive); });
+    return r;
+}
+
+TCamposConexao &TPonteExecucao::Conexao()
+{
+    if (NaJanela())
+        return FJanela.Conexao();
+    Esperar([&] { FCampos = FJanela.Conexao(); });
+    return FCampos;
+}
+
+bool TPonteExecucao::LogVazio() const
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.LogVazio(); });
+    return r;
+}
+
+bool TPonteExecucao::Pergunta(const QString &texto, const QString &titulo)
+{
+    if (FInterrompido)
+        return false;
+    bool r = false;
+    Esperar([&] { r = FJanela.Pergunta(texto, titulo); });
+    return r;
+}
+
+void TPonteExecucao::SalvarLog()
+{
+    if (!FInterrompido)
+        Esperar([&] { FJanela.SalvarLog(); });
+}
+
+void TPonteExecucao::DefinirLogBkp(const QString &arquivo)
+{
+    Enviar([this, arquivo] { FJanela.DefinirLogBkp(arquivo); });
+}
+
+bool TPonteExecucao::IconeVisivel() const
+{
+    bool r = false;
+    Esperar([&] { r = FJanela.IconeVisivel(); });
+    return r;
+}
+
+QString TPonteExecucao::BibliotecaCliente() const
+{
+    QString r;
+    Esperar([&] { r = FJanela.BibliotecaCliente(); });
+    return r;
+}
+
+// Packing, extraction and upload do their work where the run is; they reach the window through
+// this bridge again.
+void TPonteExecucao::CompactarBackup()
+{
+    FJanela.CompactarBackup();
+}
+
+bool TPonteExecucao::ExtrairBackup(QString &principal, QString &log)
+{
+    return FJanela.ExtrairBackup(principal, log);
+}
+
+void TPonteExecucao::EnviarFTP()
+{
+    FJanela.EnviarFTP();
+}
+
+void TPonteExecucao::ChecaDesligar()
+{
+    // An interrupted run never shuts the computer down.
+    if (!FInterrompido)
+        Esperar([&] { FJanela.ChecaDesligar(); });
+}
