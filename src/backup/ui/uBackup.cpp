@@ -14,6 +14,7 @@
 #include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/core/SaveFile.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
@@ -60,7 +61,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -444,14 +444,18 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
 TfBackup::~TfBackup()
 {
     qApp->removeEventFilter(this);
-    // Closing the lists saves them; the configuration is written back as the window goes.
-    FHistorico->Fechar();
-    FOutros->Fechar();
-    try {
-        bkpcon->SalvarBackup();
-    } catch (const std::exception &e) {
-        qWarning("%s", e.what());
-    }
+    // Closing the lists saves what changed; the configuration is written back as the window
+    // goes. Nothing may escape a destructor: a failed write is told on the error output.
+    const auto semEscapar = [](const auto &passo) {
+        try {
+            passo();
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+        }
+    };
+    semEscapar([this] { FHistorico->Fechar(); });
+    semEscapar([this] { FOutros->Fechar(); });
+    semEscapar([this] { bkpcon->SalvarBackup(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1477,15 +1481,12 @@ void TfBackup::btnSalvarClick()
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
         return;
-    QSaveFile arquivo(escolha.constFirst());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw zv::Error(arquivo.errorString());
     QString texto = Log->toPlainText();
     if (!texto.isEmpty())
         texto += u'\n';
-    arquivo.write(texto.toUtf8());
-    if (!arquivo.commit())
-        throw zv::Error(arquivo.errorString());
+    QString motivo;
+    if (!zv::trySaveFile(escolha.constFirst(), texto.toUtf8(), &motivo))
+        throw zv::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(escolha.constFirst(), motivo));
 }
 
 void TfBackup::btnSobreClick()
