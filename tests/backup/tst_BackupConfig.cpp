@@ -1,8 +1,10 @@
 #include "backup/core/uArquivoIni.h"
+#include "backup/core/uContasInternas.h"
 #include "backup/core/uTBackupConfig.h"
 
 #include "platform/core/Error.h"
 
+#include "support/OtherAccount.h"
 #include "support/TmpfsMount.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,6 +103,8 @@ private slots:
     void discoCheioMantemBackupIniEAvisa();
     void legadoComDiscoCheioMantemYuxcon();
     void sobrasDeGravacaoInterrompidaSaoRemovidas();
+    void contasAbertasAOutrosGeramAviso_data();
+    void contasAbertasAOutrosGeramAviso();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -733,6 +738,44 @@ void tst_BackupConfig::sobrasDeGravacaoInterrompidaSaoRemovidas()
     const TBackupConfig c(m_pasta);
     QVERIFY(!QFile::exists(sobra));
     QVERIFY(c.Domingo());
+}
+
+void tst_BackupConfig::contasAbertasAOutrosGeramAviso_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("deOutro"); // owned by the second local account
+    QTest::addColumn<QString>("correcao"); // empty: no warning
+    QTest::newRow("so o dono") << 0600 << false << QString();
+    QTest::newRow("lido por todos") << 0644 << false << QStringLiteral("chmod 600");
+    QTest::newRow("lido pelo grupo") << 0640 << false << QStringLiteral("chmod 600");
+    QTest::newRow("alterado por todos") << 0602 << false << QStringLiteral("chmod 600");
+    QTest::newRow("de outro usuario") << 0600 << true << QStringLiteral("chown");
+}
+
+void tst_BackupConfig::contasAbertasAOutrosGeramAviso()
+{
+    QFETCH(int, modo);
+    QFETCH(bool, deOutro);
+    QFETCH(QString, correcao);
+    TContasInternas::DefinirPasta(m_pasta);
+    const auto volta = qScopeGuard([] { TContasInternas::DefinirPasta(QString()); });
+    QVERIFY(TContasInternas::AvisoPermissoes().isEmpty()); // no file, nothing to say
+    const QString contas = m_pasta + QStringLiteral("/BackupContas.ini");
+    gravar(contas, "[Banco]\nSYSDBA=segredo\n");
+    QCOMPARE(::chmod(QFile::encodeName(contas).constData(), mode_t(modo)), 0);
+    if (deOutro) {
+        const passwd *pw = ::getpwnam(zvtest::otherAccount().toLocal8Bit().constData());
+        QVERIFY(pw);
+        QCOMPARE(::chown(QFile::encodeName(contas).constData(), pw->pw_uid, pw->pw_gid), 0);
+    }
+    const QString aviso = TContasInternas::AvisoPermissoes();
+    if (correcao.isEmpty()) {
+        QCOMPARE(aviso, QString());
+        return;
+    }
+    QVERIFY2(aviso.contains(correcao) && aviso.contains(contas), qPrintable(aviso));
+    QVERIFY(aviso.contains(QStringLiteral("chmod 600 \"") + contas + u'"'));
+    QVERIFY(!aviso.contains(QStringLiteral("segredo")));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupConfig)

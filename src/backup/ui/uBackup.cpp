@@ -4,6 +4,7 @@
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContextoExecucao.h"
 #include "backup/core/uEnviarFTP.h"
+#include "backup/core/uContasInternas.h"
 #include "backup/core/uHistoricoBackup.h"
 #include "backup/core/uOutrosArquivos.h"
 #include "backup/core/uRotinasBanco.h"
@@ -989,6 +990,10 @@ void TfBackup::FormCreate()
                                     + u'"');
     MostraAgenda();
     _Dominio = DominioUsuario().toUpper();
+    // Passwords other users can read: said in the run log now and on screen when the window shows.
+    FAvisoContas = TContasInternas::AvisoPermissoes();
+    if (!FAvisoContas.isEmpty())
+        AdicionaLog(FAvisoContas);
 }
 
 void TfBackup::CarregarConexao()
@@ -1073,6 +1078,8 @@ void TfBackup::FormShow()
     MostraPagina(tsOpcoes);
     pcAgendar->setCurrentIndex(0);
     rbBackup->setFocus();
+    if (!FAvisoContas.isEmpty() && !ExecucaoAutomatica)
+        zv::showMessage(this, FAvisoContas, QStringLiteral("Backup"), zv::MessageIcon::Warning);
 
     const QString arquivo = FArgumentos.value(0);
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
