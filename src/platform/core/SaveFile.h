@@ -20,6 +20,6 @@ void saveFile(const QString &path, const QByteArray &bytes);
 // Removes what an interrupted save of `path` left beside it ("<name>.XXXXXX"): regular files of
 // this user not changed for `minAge` (younger ones may belong to a save under way). Returns the
 // names removed.
-QStringList removeStaleSaveFiles(const QString &path, std::chrono::seconds minAge = std::chrono::minutes(10));
+QStringList removeStaleSaveFiles(const QString &path, std::chrono::seconds minAge = std::chrono::minutes(1));
 
 } // namespace zv
