@@ -98,6 +98,7 @@ private slots:
     void decideCodificacaoPorArquivo();
     void arquivoDanificadoLidoEGuardadoAoLado_data();
     void arquivoDanificadoLidoEGuardadoAoLado();
+    void arquivoIntegroNaoGeraCopia();
     void arquivoSemNadaLegivelNuncaSomeSemCopia();
     void arquivoDanificadoEmPastaSomenteLeituraNaoEAlterado();
     void discoCheioMantemBackupIniEAvisa();
@@ -655,6 +656,15 @@ void tst_BackupConfig::arquivoDanificadoLidoEGuardadoAoLado()
     QCOMPARE(depois.Burn().Drive(), QStringLiteral("E:"));
     QVERIFY(TArquivoIni(bkp()).Integro());
     QCOMPARE(copiasIlegiveis(m_pasta).size(), 1);
+}
+
+void tst_BackupConfig::arquivoIntegroNaoGeraCopia()
+{
+    gravar(bkp(), "; agenda\r\n[Agenda] ; dias\r\nDOMINGO=1\r\n\r\n# fim\r\n[BURN]\r\nDrive=E:\r\n");
+    const TBackupConfig c(m_pasta);
+    QVERIFY(c.Domingo());
+    QVERIFY(c.ArquivoIlegivel().isEmpty());
+    QCOMPARE(copiasIlegiveis(m_pasta), QStringList());
 }
 
 void tst_BackupConfig::arquivoSemNadaLegivelNuncaSomeSemCopia()

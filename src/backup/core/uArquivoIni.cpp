@@ -223,8 +223,10 @@ QString semDanos(const QString &texto, bool *integro)
         if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#')) {
             out.append(linha);
         } else if (t.startsWith(u'[')) {
-            if (t.endsWith(u']') && t.indexOf(u']') == t.size() - 1) {
-                out.append(linha);
+            const qsizetype fecha = t.indexOf(u']');
+            const QStringView resto = fecha < 0 ? QStringView() : t.mid(fecha + 1).trimmed();
+            if (fecha > 0 && (resto.isEmpty() || resto.startsWith(u';') || resto.startsWith(u'#'))) {
+                out.append(linha); // a comment may follow the header
             } else {
                 const QStringView nome = nomeSecao(t);
                 *integro = false;
