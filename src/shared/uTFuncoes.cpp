@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -562,9 +563,18 @@ QDateTime TFuncoes::UltimoDiaMes(const QDateTime &mDt)
 {
     const QDate d = mDt.date();
     const QDate proximo = d.addDays(-d.day()).addDays(33);
+    const QDate ultimo = proximo.addDays(-proximo.day());
     QDateTime r = mDt;
-    r.setDate(proximo.addDays(-proximo.day()));
-    return r;
+    r.setDate(ultimo);
+    if (r.isValid() || !mDt.isValid())
+        return r;
+    // That time of day does not exist on that day (clocks skip it when daylight-saving time
+    // starts): read it with the offset in force the day before, which lands just after the gap,
+    // as a clock that was not put forward would show it.
+    QDateTime vespera = mDt;
+    vespera.setDate(ultimo.addDays(-1));
+    const QDateTime utc = QDateTime(ultimo, mDt.time(), Qt::UTC).addSecs(-vespera.offsetFromUtc());
+    return mDt.timeSpec() == Qt::TimeZone ? utc.toTimeZone(mDt.timeZone()) : utc.toLocalTime();
 }
 
 TFuncoes::Currency TFuncoes::DecimalToHoras(const QString &horas)

@@ -1,7 +1,11 @@
 #include "backup/core/uArquivoIni.h"
+#include "backup/core/uContasInternas.h"
 #include "backup/core/uTBackupConfig.h"
 
 #include "platform/core/Error.h"
+
+#include "support/OtherAccount.h"
+#include "support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +14,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -90,12 +96,29 @@ private slots:
     void escritaQueMudariaACodificacaoLidaRelePorIgual();
     void decideCodificacaoPorArquivo_data();
     void decideCodificacaoPorArquivo();
+    void arquivoDanificadoLidoEGuardadoAoLado_data();
+    void arquivoDanificadoLidoEGuardadoAoLado();
+    void arquivoIntegroNaoGeraCopia();
+    void arquivoSemNadaLegivelNuncaSomeSemCopia();
+    void arquivoDanificadoEmPastaSomenteLeituraNaoEAlterado();
+    void discoCheioMantemBackupIniEAvisa();
+    void legadoComDiscoCheioMantemYuxcon();
+    void sobrasDeGravacaoInterrompidaSaoRemovidas();
+    void contasAbertasAOutrosGeramAviso_data();
+    void contasAbertasAOutrosGeramAviso();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_pasta;
     QString bkp() const { return m_pasta + QStringLiteral("/Backup.ini"); }
     QString yux() const { return m_pasta + QStringLiteral("/yuxcon.ini"); }
+    QStringList copiasIlegiveis(const QString &pasta) const
+    {
+        QStringList nomes = QDir(pasta).entryList({QStringLiteral("Backup.ini.ilegivel-*")}, QDir::Files);
+        for (QString &n : nomes)
+            n = pasta + u'/' + n;
+        return nomes;
+    }
 };
 
 void tst_BackupConfig::init()
@@ -489,7 +512,8 @@ void tst_BackupConfig::escritaPorNovoArquivoERenomeacao()
     QCOMPARE(::stat(QFile::encodeName(bkp()).constData(), &a), 0);
     QCOMPARE(::stat(QFile::encodeName(vinculo).constData(), &b), 0);
     QVERIFY(a.st_ino != b.st_ino);
-    QCOMPARE(int(a.st_mode & 0777), 0600);
+    // The replaced file keeps its mode: other accounts' instances read the same schedule.
+    QCOMPARE(int(a.st_mode & 0777), 0644);
     QCOMPARE(TBackupConfig(m_pasta).Horarios(), QStringLiteral("01:00"));
 }
 
@@ -594,6 +618,174 @@ void tst_BackupConfig::decideCodificacaoPorArquivo()
     TArquivoIni::TCodificacao c;
     QCOMPARE(TArquivoIni::Decodificar(bytes, &c), texto);
     QCOMPARE(int(c), codificacao);
+}
+
+void tst_BackupConfig::arquivoDanificadoLidoEGuardadoAoLado_data()
+{
+    QTest::addColumn<QByteArray>("danificado");
+    QTest::addColumn<QString>("horarios");
+    QTest::addColumn<int>("dia"); // the day flag that is set, in key order
+    QTest::newRow("NULs de escrita interrompida") << fixture("backup-ini-nul-prefix.ini") << "08:00;12:30" << 0;
+    QTest::newRow("colchetes quebrados") << fixture("backup-ini-broken-brackets.ini") << "09:30" << 1;
+    QTest::newRow("lixo binario antes das chaves") << fixture("backup-ini-binary-junk.ini") << "22:00" << 2;
+}
+
+void tst_BackupConfig::arquivoDanificadoLidoEGuardadoAoLado()
+{
+    QFETCH(QByteArray, danificado);
+    QFETCH(QString, horarios);
+    QFETCH(int, dia);
+    gravar(bkp(), danificado);
+    {
+        TBackupConfig c(m_pasta);
+        // The intact keys are read.
+        QCOMPARE(c.Horarios(), horarios);
+        const bool dias[3] = {c.Domingo(), c.Segunda(), c.Terca()};
+        QVERIFY(dias[dia]);
+        QCOMPARE(c.PastaPadrao(), QStringLiteral("/srv/copias"));
+        QCOMPARE(c.Burn().Drive(), QStringLiteral("E:"));
+        // The file as it was is kept beside.
+        const QStringList copias = copiasIlegiveis(m_pasta);
+        QCOMPARE(copias.size(), 1);
+        QCOMPARE(c.ArquivoIlegivel(), copias.constFirst());
+        QCOMPARE(ler(copias.constFirst()), danificado);
+        c.SalvarBackup(); // as the window does when it goes
+    }
+    const TBackupConfig depois(m_pasta);
+    QCOMPARE(depois.Horarios(), horarios);
+    QCOMPARE(depois.Burn().Drive(), QStringLiteral("E:"));
+    QVERIFY(TArquivoIni(bkp()).Integro());
+    QCOMPARE(copiasIlegiveis(m_pasta).size(), 1);
+}
+
+void tst_BackupConfig::arquivoIntegroNaoGeraCopia()
+{
+    gravar(bkp(), "; agenda\r\n[Agenda] ; dias\r\nDOMINGO=1\r\n\r\n# fim\r\n[BURN]\r\nDrive=E:\r\n");
+    const TBackupConfig c(m_pasta);
+    QVERIFY(c.Domingo());
+    QVERIFY(c.ArquivoIlegivel().isEmpty());
+    QCOMPARE(copiasIlegiveis(m_pasta), QStringList());
+}
+
+void tst_BackupConfig::arquivoSemNadaLegivelNuncaSomeSemCopia()
+{
+    // Reads as empty: saving the defaults used to delete it with no copy.
+    const QByteArray lixo = QByteArray(64, '\0') + QByteArray("\x01\x02\xff\xfe lixo\n[\n\x7f");
+    gravar(bkp(), lixo);
+    {
+        TBackupConfig c(m_pasta);
+        c.SalvarBackup();
+    }
+    const QStringList copias = copiasIlegiveis(m_pasta);
+    QCOMPARE(copias.size(), 1);
+    QCOMPARE(ler(copias.constFirst()), lixo);
+}
+
+void tst_BackupConfig::arquivoDanificadoEmPastaSomenteLeituraNaoEAlterado()
+{
+    zvtest::TmpfsMount disco;
+    QVERIFY(disco.ok());
+    const QByteArray danificado = fixture("backup-ini-nul-prefix.ini");
+    gravar(disco.file(QStringLiteral("Backup.ini")), danificado);
+    QVERIFY(disco.setReadOnly(true));
+    TBackupConfig c(disco.path());
+    QCOMPARE(c.Horarios(), QStringLiteral("08:00;12:30"));
+    // It can be neither copied nor replaced: the save refuses and says why.
+    c.SetHorarios(QStringLiteral("10:00"));
+    try {
+        c.SalvarBackup();
+        QFAIL("a damaged file that could not be kept was written");
+    } catch (const zv::Error &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("danificado")), qPrintable(e.message()));
+    }
+    QCOMPARE(ler(disco.file(QStringLiteral("Backup.ini"))), danificado);
+}
+
+void tst_BackupConfig::discoCheioMantemBackupIniEAvisa()
+{
+    zvtest::TmpfsMount disco;
+    QVERIFY(disco.ok());
+    const QString arquivo = disco.file(QStringLiteral("Backup.ini"));
+    const QByteArray original("[Agenda]\nDOMINGO=1\nHORARIOS=08:00\n[BURN]\nDrive=E:\n");
+    gravar(arquivo, original);
+    TBackupConfig c(disco.path());
+    c.SetHorarios(QStringLiteral("10:00"));
+    c.SetPastaPadrao(QStringLiteral("/srv/copias"));
+    QVERIFY(disco.fill());
+    try {
+        c.SalvarBackup();
+        QFAIL("a save on a full disk reported nothing");
+    } catch (const zv::Error &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar as configurações")), qPrintable(e.message()));
+    }
+    QCOMPARE(ler(arquivo), original);
+    QCOMPARE(TBackupConfig(disco.path()).Horarios(), QStringLiteral("08:00"));
+}
+
+void tst_BackupConfig::legadoComDiscoCheioMantemYuxcon()
+{
+    zvtest::TmpfsMount disco;
+    QVERIFY(disco.ok());
+    const QByteArray yuxcon("[CONEXAO]\nServidor=localhost\n[YUXBKP]\nSEXTA=1\nHORARIOS=18:00\n");
+    gravar(disco.file(QStringLiteral("yuxcon.ini")), yuxcon);
+    gravar(disco.file(QStringLiteral("YUX7.exe")), "MZ");
+    QVERIFY(disco.fill());
+    const TBackupConfig c(disco.path());
+    // Nothing could be moved: the product's file is whole and this load still has the schedule.
+    QCOMPARE(ler(disco.file(QStringLiteral("yuxcon.ini"))), yuxcon);
+    QVERIFY(c.Sexta());
+    QCOMPARE(c.Horarios(), QStringLiteral("18:00"));
+    QVERIFY(ler(disco.file(QStringLiteral("Backup.ini"))).isEmpty());
+}
+
+void tst_BackupConfig::sobrasDeGravacaoInterrompidaSaoRemovidas()
+{
+    gravar(bkp(), "[Agenda]\nDOMINGO=1\n");
+    const QString sobra = bkp() + QStringLiteral(".Ab12Cd");
+    gravar(sobra, "[Agenda]\nDOM");
+    const struct utimbuf antigo {1000000, 1000000};
+    QCOMPARE(::utime(QFile::encodeName(sobra).constData(), &antigo), 0);
+    const TBackupConfig c(m_pasta);
+    QVERIFY(!QFile::exists(sobra));
+    QVERIFY(c.Domingo());
+}
+
+void tst_BackupConfig::contasAbertasAOutrosGeramAviso_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("deOutro"); // owned by the second local account
+    QTest::addColumn<QString>("correcao"); // empty: no warning
+    QTest::newRow("so o dono") << 0600 << false << QString();
+    QTest::newRow("lido por todos") << 0644 << false << QStringLiteral("chmod 600");
+    QTest::newRow("lido pelo grupo") << 0640 << false << QStringLiteral("chmod 600");
+    QTest::newRow("alterado por todos") << 0602 << false << QStringLiteral("chmod 600");
+    QTest::newRow("de outro usuario") << 0600 << true << QStringLiteral("chown");
+}
+
+void tst_BackupConfig::contasAbertasAOutrosGeramAviso()
+{
+    QFETCH(int, modo);
+    QFETCH(bool, deOutro);
+    QFETCH(QString, correcao);
+    TContasInternas::DefinirPasta(m_pasta);
+    const auto volta = qScopeGuard([] { TContasInternas::DefinirPasta(QString()); });
+    QVERIFY(TContasInternas::AvisoPermissoes().isEmpty()); // no file, nothing to say
+    const QString contas = m_pasta + QStringLiteral("/BackupContas.ini");
+    gravar(contas, "[Banco]\nSYSDBA=segredo\n");
+    QCOMPARE(::chmod(QFile::encodeName(contas).constData(), mode_t(modo)), 0);
+    if (deOutro) {
+        const passwd *pw = ::getpwnam(zvtest::otherAccount().toLocal8Bit().constData());
+        QVERIFY(pw);
+        QCOMPARE(::chown(QFile::encodeName(contas).constData(), pw->pw_uid, pw->pw_gid), 0);
+    }
+    const QString aviso = TContasInternas::AvisoPermissoes();
+    if (correcao.isEmpty()) {
+        QCOMPARE(aviso, QString());
+        return;
+    }
+    QVERIFY2(aviso.contains(correcao) && aviso.contains(contas), qPrintable(aviso));
+    QVERIFY(aviso.contains(QStringLiteral("chmod 600 \"") + contas + u'"'));
+    QVERIFY(!aviso.contains(QStringLiteral("segredo")));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupConfig)

@@ -4,11 +4,15 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/dataset/DataSet.h"
 
+#include "support/TmpfsMount.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utime.h>
 
 using zv::data::DataSet;
 
@@ -59,6 +63,10 @@ private slots:
     void longValuesAreCut();
     void editedNameIsSaved();
     void lastWriterWinsAndReadersSeeWholeFiles();
+    void readOnlyFolderOpensAndClosesUnchangedListsAndReportsChanges();
+    void unreadableHistoryInReadOnlyFolderIsLeftAlone();
+    void fullDiskKeepsHistoryAndReportsTheRecord();
+    void staleSaveFilesAreRemovedOnOpening();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -319,6 +327,98 @@ void tst_Historico::lastWriterWinsAndReadersSeeWholeFiles()
     a.AdicionarArquivos({"/c.txt"});
     QCOMPARE(fileColumn(a.ArqOutros(), "ARQUIVO"), (QStringList{"/a.txt", "/c.txt"}));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"BKPARQ.XML"});
+}
+
+void tst_Historico::readOnlyFolderOpensAndClosesUnchangedListsAndReportsChanges()
+{
+    zvtest::TmpfsMount disk;
+    QVERIFY(disk.ok());
+    copyFixture("datapacket-history-with-changelog.xml", disk.file(QStringLiteral("LOGBKP.XML")));
+    {
+        TOutrosArquivos o(disk.path());
+        o.AdicionarArquivos({QStringLiteral("/srv/docs/a.pdf")});
+    }
+    const QByteArray historico = readAll(disk.file(QStringLiteral("LOGBKP.XML")));
+    const QByteArray lista = readAll(disk.file(QStringLiteral("BKPARQ.XML")));
+    QVERIFY(!lista.isEmpty());
+    QVERIFY(disk.setReadOnly(true));
+
+    // What the wizard does before the backup page and on the history page: nothing to write.
+    THistoricoBackup h(disk.path());
+    h.AbreLogBkp();
+    QVERIFY(h.cdsYuxLogBkp()->recordCount() > 0);
+    h.Fechar();
+    TOutrosArquivos o(disk.path());
+    o.AbreOutrosArquivos();
+    QCOMPARE(o.Total(), 1);
+    o.Fechar();
+    TOutrosArquivos vazia(disk.path() + QStringLiteral("/nada"));
+    vazia.AbreOutrosArquivos();
+    vazia.Fechar();
+
+    // A change that cannot be written is reported in words the user reads; the file stays.
+    try {
+        o.AdicionarArquivos({QStringLiteral("/srv/docs/b.pdf")});
+        QFAIL("a failed save was not reported");
+    } catch (const zv::Error &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(zv::Error, o.Fechar());
+    QCOMPARE(readAll(disk.file(QStringLiteral("BKPARQ.XML"))), lista);
+    QCOMPARE(readAll(disk.file(QStringLiteral("LOGBKP.XML"))), historico);
+    // Going out of scope with the unsaved change ends quietly.
+}
+
+void tst_Historico::unreadableHistoryInReadOnlyFolderIsLeftAlone()
+{
+    zvtest::TmpfsMount disk;
+    QVERIFY(disk.ok());
+    const QString arquivo = disk.file(QStringLiteral("LOGBKP.XML"));
+    copyFixture("datapacket-not-xml.xml", arquivo);
+    const QByteArray antes = readAll(arquivo);
+    QVERIFY(disk.setReadOnly(true));
+    THistoricoBackup h(disk.path());
+    // The scheduler opens the history before a run: that must not stop the run.
+    h.AbreLogBkp();
+    QVERIFY(h.cdsYuxLogBkp()->isActive());
+    QCOMPARE(h.cdsYuxLogBkp()->recordCount(), 0);
+    h.Fechar();
+    QCOMPARE(readAll(arquivo), antes);
+}
+
+void tst_Historico::fullDiskKeepsHistoryAndReportsTheRecord()
+{
+    zvtest::TmpfsMount disk;
+    QVERIFY(disk.ok());
+    const QString arquivo = disk.file(QStringLiteral("LOGBKP.XML"));
+    copyFixture("datapacket-history-with-changelog.xml", arquivo);
+    const QByteArray antes = readAll(arquivo);
+    THistoricoBackup h(disk.path());
+    h.AbreLogBkp();
+    QVERIFY(disk.fill());
+    const QDateTime inicio(QDate(2026, 3, 2), QTime(12, 0));
+    h.IniciarRegistro(inicio);
+    h.DefinirArquivo(QStringLiteral("/srv/copias/BKP20260302_1200.zip"));
+    QVERIFY_THROWS_EXCEPTION(zv::Error, h.ConcluirRegistro(inicio.addSecs(60)));
+    QCOMPARE(readAll(arquivo), antes);
+    // With room again the record is written.
+    disk.drain();
+    h.Salvar();
+    QVERIFY(fileColumn(arquivo, "ARQUIVO").contains(QStringLiteral("/srv/copias/BKP20260302_1200.zip")));
+}
+
+void tst_Historico::staleSaveFilesAreRemovedOnOpening()
+{
+    const QString sobra = dir->filePath(QStringLiteral("LOGBKP.XML.x1Y2z3"));
+    QFile f(sobra);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<?xml");
+    f.close();
+    const struct utimbuf antigo {1000000, 1000000};
+    QCOMPARE(::utime(QFile::encodeName(sobra).constData(), &antigo), 0);
+    THistoricoBackup h(dir->path());
+    h.AbreLogBkp();
+    QVERIFY(!QFile::exists(sobra));
 }
 
 QTEST_GUILESS_MAIN(tst_Historico)

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <ctime>
+
 using Currency = zv::Decimal;
 using Mensagens = QList<zv::MessageRequest>;
 
@@ -657,6 +659,40 @@ private slots:
         QFETCH(QDateTime, data);
         QFETCH(QDateTime, esperado);
         QCOMPARE(TFuncoes::UltimoDiaMes(data), esperado);
+    }
+
+    // The last day's same time falls into the hour clocks skip when daylight-saving time starts.
+    void ultimoDiaMesNoSaltoDoHorarioDeVerao_data()
+    {
+        QTest::addColumn<QByteArray>("fuso");
+        QTest::addColumn<QDateTime>("data");
+        QTest::addColumn<QTime>("hora"); // the same instant read after the gap
+        QTest::newRow("midnight gap") << QByteArray("Asia/Beirut") << QDateTime(QDate(2024, 3, 10), QTime(0, 30))
+                                      << QTime(1, 30);
+        QTest::newRow("night gap") << QByteArray("Europe/Berlin") << QDateTime(QDate(2024, 3, 15), QTime(2, 30))
+                                   << QTime(3, 30);
+    }
+    void ultimoDiaMesNoSaltoDoHorarioDeVerao()
+    {
+        QFETCH(QByteArray, fuso);
+        QFETCH(QTime, hora);
+        const QByteArray antes = qgetenv("TZ");
+        qputenv("TZ", fuso);
+        ::tzset();
+        const auto volta = qScopeGuard([&] {
+            if (antes.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            ::tzset();
+        });
+        QFETCH(QDateTime, data);
+        const QDateTime r = TFuncoes::UltimoDiaMes(data);
+        QVERIFY(r.isValid());
+        QCOMPARE(r.date(), QDate(2024, 3, 31));
+        QCOMPARE(r.time(), hora);
+        // Outside the gap the time of day is kept as it was.
+        QCOMPARE(TFuncoes::UltimoDiaMes(data.addMonths(-1)).time(), data.time());
     }
 
     void decimalToHoras_data()

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDateTime>
+
+#include "platform/core/SaveFile.h"
 
 // Text reaches the parser as UTF-8 already decoded here, so it needs no converter of its own.
 #define SI_NO_CONVERSION
@@ -148,23 +150,6 @@ std::string u8(const QString &s)
 
 } // namespace
 
-struct TArquivoIni::Dados {
-    QString arquivo;
-    bool existe = false;
-    TCodificacao codificacao = TCodificacao::Utf8;
-    bool bom = false;
-    bool crlf = false;
-    bool manterCodificacao = false;
-    bool somenteDono = false;
-    std::unique_ptr<CSimpleIniA> ini;
-
-    // Re-reads the file, applies one change and, when it changed anything, puts the new file in
-    // place.
-    bool alterar(const std::function<bool(CSimpleIniA &)> &mudanca);
-    // Puts `bytes` in place of the file through a new file and a rename.
-    bool gravar(const QByteArray &bytes) const;
-};
-
 namespace {
 
 // The parse of one file's bytes, with what is needed to write it back the same way.
@@ -173,19 +158,103 @@ struct Imagem {
     TArquivoIni::TCodificacao codificacao = TArquivoIni::TCodificacao::Utf8;
     bool bom = false;
     bool crlf = false;
+    bool integro = true;
 };
+
+} // namespace
+
+struct TArquivoIni::Dados {
+    QString arquivo;
+    bool existe = false;
+    TCodificacao codificacao = TCodificacao::Utf8;
+    bool bom = false;
+    bool crlf = false;
+    bool manterCodificacao = false;
+    bool integro = true;
+    mutable QString erro;
+    std::unique_ptr<CSimpleIniA> ini;
+
+    // Re-reads the file, applies one change and, when it changed anything, puts the new file in
+    // place.
+    bool alterar(const std::function<bool(CSimpleIniA &)> &mudanca);
+    // Puts `bytes` in place of the file through a new file and a rename.
+    bool gravar(const QByteArray &bytes) const;
+    // Takes a parse as the snapshot.
+    void adotar(Imagem &im);
+};
+
+namespace {
+
+// Calls `f` with each line (its line break included) and the line trimmed.
+template <typename F>
+void paraCadaLinha(const QString &texto, F f)
+{
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = texto.indexOf(u'\n', inicio);
+        fim = fim < 0 ? texto.size() : fim + 1;
+        const QStringView linha = QStringView(texto).mid(inicio, fim - inicio);
+        f(linha, linha.trimmed());
+        inicio = fim;
+    }
+}
+
+// The name in a trimmed header line, up to its "]" or, when that is missing, the line's end.
+QStringView nomeSecao(QStringView t)
+{
+    const qsizetype fecha = t.indexOf(u']');
+    return (fecha < 0 ? t.mid(1) : t.mid(1, fecha - 1)).trimmed();
+}
+
+// The text with what a private-profile reader cannot use taken out: NUL characters (a torn write
+// leaves them), lines that are neither blank, comments, section headers nor keys. A header that
+// lost its closing bracket still opens its section. `integro` tells whether anything was changed.
+QString semDanos(const QString &texto, bool *integro)
+{
+    *integro = true;
+    QString limpo = texto;
+    if (limpo.contains(QChar(0))) {
+        limpo.remove(QChar(0));
+        *integro = false;
+    }
+    QString out;
+    out.reserve(limpo.size());
+    paraCadaLinha(limpo, [&](QStringView linha, QStringView t) {
+        if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#')) {
+            out.append(linha);
+        } else if (t.startsWith(u'[')) {
+            const qsizetype fecha = t.indexOf(u']');
+            const QStringView resto = fecha < 0 ? QStringView() : t.mid(fecha + 1).trimmed();
+            if (fecha > 0 && (resto.isEmpty() || resto.startsWith(u';') || resto.startsWith(u'#'))) {
+                out.append(linha); // a comment may follow the header
+            } else {
+                const QStringView nome = nomeSecao(t);
+                *integro = false;
+                if (!nome.isEmpty() && !nome.contains(u'['))
+                    out.append(u'[' + nome.toString() + QStringLiteral("]\n"));
+            }
+        } else if (t.indexOf(u'=') > 0) {
+            out.append(linha);
+        } else {
+            *integro = false;
+        }
+    });
+    return out;
+}
 
 Imagem analisar(const QByteArray &dados)
 {
     Imagem im;
-    const QString texto = TArquivoIni::Decodificar(dados, &im.codificacao);
+    const QString texto = semDanos(TArquivoIni::Decodificar(dados, &im.codificacao), &im.integro);
     im.bom = dados.startsWith("\xEF\xBB\xBF") || dados.startsWith("\xFF\xFE");
     im.crlf = texto.contains(QLatin1String("\r\n"));
     im.ini = std::make_unique<CSimpleIniA>(true, false, false);
     im.ini->SetSpaces(false);
     const QByteArray utf8 = texto.toUtf8();
-    if (im.ini->LoadData(utf8.constData(), static_cast<size_t>(utf8.size())) < 0)
+    if (im.ini->LoadData(utf8.constData(), static_cast<size_t>(utf8.size())) < 0) {
         im.ini->Reset();
+        im.integro = false;
+    }
     return im;
 }
 
@@ -254,24 +323,15 @@ QString semSecao(const QString &texto, const QString &secao, bool *mudou)
     QString out;
     out.reserve(texto.size());
     bool dentro = false;
-    qsizetype inicio = 0;
     *mudou = false;
-    while (inicio < texto.size()) {
-        qsizetype fim = texto.indexOf(u'\n', inicio);
-        fim = fim < 0 ? texto.size() : fim + 1;
-        const QStringView linha = QStringView(texto).mid(inicio, fim - inicio);
-        const QStringView t = linha.trimmed();
-        if (t.startsWith(u'[')) {
-            qsizetype fecha = t.indexOf(u']');
-            const QStringView nome = (fecha < 0 ? t.mid(1) : t.mid(1, fecha - 1)).trimmed();
-            dentro = nome.compare(secao, Qt::CaseInsensitive) == 0;
-        }
+    paraCadaLinha(texto, [&](QStringView linha, QStringView t) {
+        if (t.startsWith(u'['))
+            dentro = nomeSecao(t).compare(secao, Qt::CaseInsensitive) == 0;
         if (dentro)
             *mudou = true;
         else
             out.append(linha);
-        inicio = fim;
-    }
+    });
     return out;
 }
 
@@ -304,19 +364,53 @@ void TArquivoIni::Recarregar()
 {
     QByteArray dados;
     bool existe = false;
-    lerDisco(d->arquivo, &dados, &existe);
+    const bool lido = lerDisco(d->arquivo, &dados, &existe);
     CarregarDados(dados);
     d->existe = existe;
+    // A file that is there but cannot be opened was not read at all.
+    d->integro = d->integro && lido;
 }
 
 void TArquivoIni::CarregarDados(const QByteArray &dados)
 {
     Imagem im = analisar(dados);
-    d->ini = std::move(im.ini);
-    d->codificacao = im.codificacao;
-    d->bom = im.bom;
-    d->crlf = im.crlf;
+    d->adotar(im);
     d->existe = true;
+}
+
+bool TArquivoIni::Regravar()
+{
+    const QByteArray novo = Serializar();
+    if (!d->gravar(novo))
+        return false;
+    CarregarDados(novo);
+    return true;
+}
+
+QString TArquivoIni::UltimoErro() const
+{
+    return d->erro;
+}
+
+bool TArquivoIni::Integro() const
+{
+    return d->integro;
+}
+
+QString TArquivoIni::GuardarCopiaIlegivel() const
+{
+    QFile original(d->arquivo);
+    if (!original.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = original.readAll();
+    if (original.error() != QFileDevice::NoError)
+        return {};
+    const QString base = d->arquivo + QStringLiteral(".ilegivel-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nome = base;
+    for (int n = 2; QFileInfo::exists(nome) || QFileInfo(nome).isSymLink(); ++n)
+        nome = base + u'-' + QString::number(n);
+    return zv::trySaveFile(nome, bytes, &d->erro) ? nome : QString();
 }
 
 bool TArquivoIni::ExisteSecao(const QString &secao) const
@@ -390,8 +484,10 @@ bool TArquivoIni::ApagarSecao(const QString &secao)
     // belongs to another program keeps every line as it was.
     QByteArray dados;
     bool existe = false;
-    if (!lerDisco(d->arquivo, &dados, &existe))
+    if (!lerDisco(d->arquivo, &dados, &existe)) {
+        d->erro = QStringLiteral("o arquivo existe mas não pôde ser lido");
         return false;
+    }
     TCodificacao codificacao = TCodificacao::Utf8;
     const QString texto = Decodificar(dados, &codificacao);
     bool mudou = false;
@@ -409,8 +505,12 @@ bool TArquivoIni::ApagarSecao(const QString &secao)
 
 bool TArquivoIni::ApagarArquivo()
 {
-    if (QFileInfo::exists(d->arquivo) && !QFile::remove(d->arquivo))
+    QFile f(d->arquivo);
+    if (f.exists() && !f.remove()) {
+        d->erro = f.errorString();
         return false;
+    }
+    d->erro.clear();
     CarregarDados({});
     d->existe = false;
     return true;
@@ -419,11 +519,6 @@ bool TArquivoIni::ApagarArquivo()
 void TArquivoIni::SetManterCodificacao(bool manter)
 {
     d->manterCodificacao = manter;
-}
-
-void TArquivoIni::SetSomenteDono(bool somenteDono)
-{
-    d->somenteDono = somenteDono;
 }
 
 QByteArray TArquivoIni::Serializar() const
@@ -436,8 +531,10 @@ bool TArquivoIni::Dados::alterar(const std::function<bool(CSimpleIniA &)> &mudan
     Dados &d = *this;
     QByteArray dados;
     bool existe = false;
-    if (!lerDisco(d.arquivo, &dados, &existe))
+    if (!lerDisco(d.arquivo, &dados, &existe)) {
+        d.erro = QStringLiteral("o arquivo existe mas não pôde ser lido");
         return false;
+    }
     Imagem im = analisar(dados);
     const bool mudou = mudanca(*im.ini);
     if (mudou) {
@@ -447,24 +544,24 @@ bool TArquivoIni::Dados::alterar(const std::function<bool(CSimpleIniA &)> &mudan
         existe = true;
         im = analisar(novo);
     }
-    d.ini = std::move(im.ini);
-    d.codificacao = im.codificacao;
-    d.bom = im.bom;
-    d.crlf = im.crlf;
+    d.adotar(im);
     d.existe = existe;
     return true;
 }
 
+void TArquivoIni::Dados::adotar(Imagem &im)
+{
+    ini = std::move(im.ini);
+    codificacao = im.codificacao;
+    bom = im.bom;
+    crlf = im.crlf;
+    integro = im.integro;
+}
+
 bool TArquivoIni::Dados::gravar(const QByteArray &bytes) const
 {
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (somenteDono)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    erro.clear();
+    return zv::trySaveFile(arquivo, bytes, &erro);
 }
 
 QString TArquivoIni::Decodificar(const QByteArray &dados, TCodificacao *codificacao)

@@ -23,6 +23,8 @@ public:
     void Recarregar();
     // Replaces the snapshot with these bytes (as if read from the file).
     void CarregarDados(const QByteArray &dados);
+    // Writes the snapshot back as a whole (a damaged file's intact keys, cleanly).
+    bool Regravar();
     TCodificacao Codificacao() const; // of the last load
 
     bool ExisteSecao(const QString &secao) const;
@@ -46,8 +48,16 @@ public:
     // How changes are written: UTF-8 always (default), or in the encoding the file was read in
     // when every character fits (for files that belong to other programs).
     void SetManterCodificacao(bool manter);
-    // Files written get owner-only permissions (0600) instead of keeping the existing ones.
-    void SetSomenteDono(bool somenteDono);
+    // Why the last change or removal failed (empty after a success).
+    QString UltimoErro() const;
+
+    // The last load read the whole file: it could be opened and held no NUL bytes, broken section
+    // headers or lines that are neither comments, headers nor keys. Keys that were intact are read
+    // all the same; writing such a file back would drop what could not be read.
+    bool Integro() const;
+    // Copies the file as it is on disk beside it, as "<name>.ilegivel-<date-time>"; returns the
+    // copy's name, empty when there was nothing to copy or the copy failed.
+    QString GuardarCopiaIlegivel() const;
 
     // The bytes of the file as it would be written now (tests and the fuzz target).
     QByteArray Serializar() const;

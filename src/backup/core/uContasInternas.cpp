@@ -2,6 +2,11 @@
 
 #include "uArquivoIni.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString &pastaDefinida()
@@ -50,4 +55,22 @@ QString TContasInternas::SenhaBanco(const QString &usuario)
             padrao = QLatin1String(c.senha);
     }
     return Valor(QStringLiteral("Banco"), usuario, padrao);
+}
+
+QString TContasInternas::AvisoPermissoes()
+{
+    const QString arquivo = Arquivo();
+    struct stat st {};
+    if (::stat(QFile::encodeName(arquivo).constData(), &st) != 0)
+        return {};
+    const bool abertoAOutros = (st.st_mode & 066) != 0;
+    const bool deOutroDono = st.st_uid != ::geteuid() && st.st_uid != 0;
+    if (!abertoAOutros && !deOutroDono)
+        return {};
+    QString correcao = QStringLiteral("chmod 600 \"%1\"").arg(arquivo);
+    if (deOutroDono)
+        correcao = QStringLiteral("chown %1 \"%2\" && ").arg(::geteuid()).arg(arquivo) + correcao;
+    return QStringLiteral("Atenção: o arquivo de senhas \"%1\" pode ser lido ou alterado por outros usuários deste "
+                          "computador. Para protegê-lo, execute: %2")
+        .arg(arquivo, correcao);
 }

@@ -19,4 +19,8 @@ public:
     static void DefinirPasta(const QString &pasta);
     // Full path of the accounts file in use (found without regard to letter case).
     static QString Arquivo();
+    // A warning, with the command that fixes it, when other local users may read or change the
+    // accounts file (group or other permission bits, or another owner); empty when it is private
+    // or absent.
+    static QString AvisoPermissoes();
 };

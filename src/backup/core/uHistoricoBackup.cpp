@@ -1,6 +1,7 @@
 #include "backup/core/uHistoricoBackup.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SaveFile.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QDir>
@@ -31,13 +32,40 @@ QString AbrirOuRecriar(DataSet &cds, const QString &arquivo)
         return QString();
     } catch (const zv::Error &) {
     }
-    // The unreadable file is kept beside the new one, so that nothing is lost.
+    // The unreadable file is kept beside the new one, so that nothing is lost; where it cannot be
+    // moved or copied it stays in place and the empty table is not written over it.
     QString ilegivel = nomeLivre(arquivo);
     if (!QFile::rename(arquivo, ilegivel) && !QFile::copy(arquivo, ilegivel))
         ilegivel.clear();
     cds.createDataSet();
-    cds.saveToFile(arquivo);
+    if (!ilegivel.isEmpty()) {
+        QString ignorado;
+        cds.trySaveToFile(arquivo, &ignorado); // a folder that takes no file still gets the table
+    }
     return ilegivel;
+}
+
+void GravarLista(const DataSet &cds, const QString &arquivo)
+{
+    QString motivo;
+    if (!cds.trySaveToFile(arquivo, &motivo))
+        throw zv::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, motivo));
+}
+
+void FecharLista(DataSet &cds, const QString &arquivo)
+{
+    if (!cds.isActive())
+        return;
+    cds.checkBrowseMode();
+    if (cds.isModified()) {
+        GravarLista(cds, arquivo);
+    } else if (!arquivo.isEmpty() && !QFileInfo::exists(arquivo)) {
+        // After its first use the file exists where the folder lets it be written; an unchanged
+        // empty list is no reason to stop anything when it does not.
+        QString ignorado;
+        cds.trySaveToFile(arquivo, &ignorado);
+    }
+    cds.close();
 }
 
 THistoricoBackup::THistoricoBackup(const QString &pastaPrograma, QObject *parent)
@@ -56,7 +84,7 @@ THistoricoBackup::~THistoricoBackup()
 {
     // Closing writes pending changes; a failure here has no one left to tell.
     try {
-        m_cds->close();
+        FecharLista(*m_cds, m_arqLog);
     } catch (const zv::Error &) {
     }
 }
@@ -82,13 +110,14 @@ void THistoricoBackup::AbreLogBkp()
     if (m_arqLog.isEmpty()) {
         m_arqLog = QDir(m_pasta).filePath(QStringLiteral("LOGBKP.XML"));
         m_cds->setFileName(m_arqLog);
+        zv::removeStaleSaveFiles(m_arqLog);
     }
     // A record the scheduler is writing stays as it is until the scheduler closes it; reopening
     // would post it half done and lose the scheduler's place.
     if (RegistroEmAndamento())
         return;
     // Closing writes what is pending, so that reopening reads it back.
-    m_cds->close();
+    FecharLista(*m_cds, m_arqLog);
     if (QFileInfo::exists(m_arqLog)) {
         const QString ilegivel = AbrirOuRecriar(*m_cds, m_arqLog);
         if (!ilegivel.isEmpty())
@@ -102,7 +131,7 @@ void THistoricoBackup::Fechar()
 {
     if (RegistroEmAndamento())
         return; // closed after the scheduler's record is done
-    m_cds->close();
+    FecharLista(*m_cds, m_arqLog);
 }
 
 bool THistoricoBackup::RegistroEmAndamento() const
@@ -166,5 +195,5 @@ void THistoricoBackup::LimparLog()
 void THistoricoBackup::Salvar()
 {
     if (m_cds->isActive() && !m_arqLog.isEmpty())
-        m_cds->saveToFile(m_arqLog);
+        GravarLista(*m_cds, m_arqLog);
 }

@@ -33,7 +33,8 @@ public:
     // Opens the history from its file; an unreadable file is set aside and replaced by an
     // empty table. While a record is being written the open history is left as it is.
     void AbreLogBkp();
-    // Closes the history, writing it to its file; a record being written keeps it open.
+    // Closes the history, writing it to its file when it changed; a record being written keeps it
+    // open. Throws zv::Error when the changes cannot be written.
     void Fechar();
     // The scheduler's record is being written (appended, not yet posted).
     bool RegistroEmAndamento() const;
@@ -64,3 +65,8 @@ private:
 // file aside under a free name beside it, starts an empty table and writes it. Returns the name
 // the unreadable file was given, or an empty text.
 QString AbrirOuRecriar(zv::data::DataSet &cds, const QString &arquivo);
+// Writes a list to its file; throws zv::Error with the reason when it cannot (the old file stays).
+void GravarLista(const zv::data::DataSet &cds, const QString &arquivo);
+// Closes a list: a changed list is written first (throwing as above, the list stays open); an
+// unchanged one writes nothing, except that a file not yet there is made where the folder allows.
+void FecharLista(zv::data::DataSet &cds, const QString &arquivo);

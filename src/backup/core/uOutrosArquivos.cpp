@@ -1,6 +1,7 @@
 #include "backup/core/uOutrosArquivos.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SaveFile.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QDir>
@@ -16,8 +17,8 @@ TOutrosArquivos::TOutrosArquivos(const QString &pastaPrograma, QObject *parent)
     m_cds->setFields(Campos());
     // Every post and delete is written at once and shown in the count.
     m_cds->afterPost = [this](DataSet &ds) {
-        ds.saveToFile(m_arqOutros);
         emit TotalAlterado(TextoTotal());
+        GravarLista(ds, m_arqOutros);
     };
     m_cds->afterDelete = m_cds->afterPost;
 }
@@ -49,6 +50,7 @@ void TOutrosArquivos::AbreOutrosArquivos()
     if (m_arqOutros.isEmpty()) {
         m_arqOutros = QDir(m_pasta).filePath(QStringLiteral("BKPARQ.XML"));
         m_cds->setFileName(m_arqOutros);
+        zv::removeStaleSaveFiles(m_arqOutros);
     }
     if (!m_cds->isActive()) {
         if (QFileInfo::exists(m_arqOutros)) {
@@ -64,7 +66,7 @@ void TOutrosArquivos::AbreOutrosArquivos()
 
 void TOutrosArquivos::Fechar()
 {
-    m_cds->close();
+    FecharLista(*m_cds, m_arqOutros);
 }
 
 int TOutrosArquivos::AdicionarArquivos(const QStringList &caminhos)

@@ -27,6 +27,8 @@ public:
     // Opens the list from its file (an open list is left as it is); an unreadable file is set
     // aside and replaced by an empty table.
     void AbreOutrosArquivos();
+    // Writes a changed list (throws zv::Error when it cannot) and closes it; an unchanged list
+    // writes nothing.
     void Fechar();
 
     // Appends each path not yet listed (compared exactly), in the given order; returns how many.

@@ -3,6 +3,7 @@
 #include "uArquivoIni.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SaveFile.h"
 #include "shared/uTFuncoes.h"
 
 #include <QFileInfo>
@@ -53,6 +54,8 @@ TBackupConfig::TBackupConfig(const QString &pastaExe)
 {
     _dir = pastaExe.isEmpty() ? TArquivoIni::PastaExecutavel() : TArquivoIni::ComBarra(pastaExe);
     LocalizarArquivo();
+    // What a save cut off by a kill left beside the file.
+    zv::removeStaleSaveFiles(FArquivo);
     Atualizar();
 }
 
@@ -74,7 +77,11 @@ void TBackupConfig::Atualizar()
         legadoNaoMovido = ImportarLegado();
 
     LocalizarArquivo();
-    const TArquivoIni ini(FArquivo);
+    TArquivoIni ini(FArquivo);
+    // The intact keys of a damaged file are read below; the file itself is kept beside and then
+    // written back clean, so that no later save drops what could not be read.
+    if (ini.Existe() && !ini.Integro() && PodeGravar(ini))
+        ini.Regravar();
     for (int i = 0; i < 8; ++i)
         *Dia(i) = ini.LerBooleano(kAgenda, QLatin1String(kDias[i]), false);
     FHorarios = ini.LerTexto(kAgenda, kHorarios);
@@ -126,8 +133,7 @@ std::optional<TBackupConfig::AgendaLegada> TBackupConfig::ImportarLegado()
 
     LocalizarArquivo();
     TArquivoIni bkp(FArquivo);
-    bkp.SetSomenteDono(true);
-    bool ok = true;
+    bool ok = PodeGravar(bkp);
     for (int i = 0; i < 8; ++i)
         ok = gravarFlag(bkp, kAgenda, QLatin1String(kDias[i]), a.dias[i]) && ok;
     ok = gravarTexto(bkp, kAgenda, kHorarios, a.horarios) && ok;
@@ -152,57 +158,77 @@ void TBackupConfig::SalvarBackup()
 {
     LocalizarArquivo();
     TArquivoIni ini(FArquivo);
-    ini.SetSomenteDono(true);
+    if (!PodeGravar(ini))
+        throw zv::Error(QStringLiteral("O arquivo de configurações \"%1\" está danificado e não pôde ser copiado; "
+                                       "ele não foi alterado.")
+                            .arg(FArquivo));
+    // The first write that fails stops the save: the file keeps what was written before it.
+    const auto conferir = [&ini](bool ok) {
+        if (!ok)
+            throw zv::Error(QStringLiteral("Não foi possível gravar as configurações em \"%1\": %2")
+                                .arg(ini.Arquivo(), ini.UltimoErro()));
+    };
     int secoesApagadas = 0;
 
     bool agendaVazia = true;
     for (int i = 0; i < 8; ++i) {
-        gravarFlag(ini, kAgenda, QLatin1String(kDias[i]), *Dia(i));
+        conferir(gravarFlag(ini, kAgenda, QLatin1String(kDias[i]), *Dia(i)));
         agendaVazia = agendaVazia && !*Dia(i);
     }
-    gravarTexto(ini, kAgenda, kHorarios, FHorarios);
-    gravarInteiro(ini, kAgenda, kInicializacao, FInicializacao);
-    gravarInteiro(ini, kAgenda, kAplicacao, FAplicacao);
-    gravarTexto(ini, kAgenda, kPastaPadrao, FPastaPadrao);
-    gravarTexto(ini, kAgenda, kPastaCopia, FPastaCopia);
+    conferir(gravarTexto(ini, kAgenda, kHorarios, FHorarios));
+    conferir(gravarInteiro(ini, kAgenda, kInicializacao, FInicializacao));
+    conferir(gravarInteiro(ini, kAgenda, kAplicacao, FAplicacao));
+    conferir(gravarTexto(ini, kAgenda, kPastaPadrao, FPastaPadrao));
+    conferir(gravarTexto(ini, kAgenda, kPastaCopia, FPastaCopia));
     agendaVazia = agendaVazia && FHorarios.isEmpty() && FInicializacao == bkpNenhum && FAplicacao == bapNenhum
                   && FPastaPadrao.isEmpty() && FPastaCopia.isEmpty();
     if (agendaVazia) {
-        ini.ApagarSecao(kAgenda);
+        conferir(ini.ApagarSecao(kAgenda));
         ++secoesApagadas;
     }
 
     const bool camposFTP = !FFTP.Servidor().isEmpty() && !FFTP.Usuario().isEmpty() && !FFTP.Senha().isEmpty()
                            && !FFTP.Pasta().isEmpty();
     if (!FFTP.EnviarFTP())
-        ini.ApagarChave(kFTP, QStringLiteral("Campo1"));
+        conferir(ini.ApagarChave(kFTP, QStringLiteral("Campo1")));
     else if (camposFTP)
-        ini.EscreverTexto(kFTP, QStringLiteral("Campo1"), QStringLiteral("1"));
+        conferir(ini.EscreverTexto(kFTP, QStringLiteral("Campo1"), QStringLiteral("1")));
     else
         throw zv::Error(QStringLiteral("Para Agendamento com Envio à FTP os Seguintes Campos são Obrigatórios: "
                                        "Servidor, Usuário, Senha e Pasta"));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo2"), TFuncoes::ROT128(FFTP.Servidor()));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo3"), TFuncoes::ROT128(FFTP.Usuario()));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo4"), TFuncoes::ROT128(FFTP.Senha()));
+    conferir(gravarTexto(ini, kFTP, QStringLiteral("Campo2"), TFuncoes::ROT128(FFTP.Servidor())));
+    conferir(gravarTexto(ini, kFTP, QStringLiteral("Campo3"), TFuncoes::ROT128(FFTP.Usuario())));
+    conferir(gravarTexto(ini, kFTP, QStringLiteral("Campo4"), TFuncoes::ROT128(FFTP.Senha())));
     const bool porta21 = FFTP.Porta() == QLatin1String("21");
-    gravarTexto(ini, kFTP, QStringLiteral("Campo5"), porta21 ? QString() : TFuncoes::ROT128(FFTP.Porta()));
-    gravarTexto(ini, kFTP, QStringLiteral("Campo6"), TFuncoes::ROT128(FFTP.Pasta()));
-    gravarFlag(ini, kFTP, QStringLiteral("Campo7"), FFTP.LogDetalhado());
+    conferir(gravarTexto(ini, kFTP, QStringLiteral("Campo5"), porta21 ? QString() : TFuncoes::ROT128(FFTP.Porta())));
+    conferir(gravarTexto(ini, kFTP, QStringLiteral("Campo6"), TFuncoes::ROT128(FFTP.Pasta())));
+    conferir(gravarFlag(ini, kFTP, QStringLiteral("Campo7"), FFTP.LogDetalhado()));
     if (FFTP.Servidor().isEmpty() && FFTP.Usuario().isEmpty() && FFTP.Senha().isEmpty() && FFTP.Pasta().isEmpty()
         && (porta21 || FFTP.Porta().isEmpty()) && !FFTP.LogDetalhado()) {
-        ini.ApagarSecao(kFTP);
+        conferir(ini.ApagarSecao(kFTP));
         ++secoesApagadas;
     }
 
-    gravarFlag(ini, kBurn, QStringLiteral("Gravar"), FBurn.Gravar());
-    gravarTexto(ini, kBurn, QStringLiteral("Drive"), FBurn.Drive());
-    gravarFlag(ini, kBurn, QStringLiteral("Ejetar"), FBurn.Ejetar());
+    conferir(gravarFlag(ini, kBurn, QStringLiteral("Gravar"), FBurn.Gravar()));
+    conferir(gravarTexto(ini, kBurn, QStringLiteral("Drive"), FBurn.Drive()));
+    conferir(gravarFlag(ini, kBurn, QStringLiteral("Ejetar"), FBurn.Ejetar()));
     if (!FBurn.Gravar() && FBurn.Drive().isEmpty() && !FBurn.Ejetar()) {
-        ini.ApagarSecao(kBurn);
+        conferir(ini.ApagarSecao(kBurn));
         ++secoesApagadas;
     }
 
     // An empty configuration leaves no file.
     if (secoesApagadas == 3)
-        ini.ApagarArquivo();
+        conferir(ini.ApagarArquivo());
+}
+
+bool TBackupConfig::PodeGravar(TArquivoIni &ini)
+{
+    if (!ini.Existe() || ini.Integro())
+        return true;
+    const QString copia = ini.GuardarCopiaIlegivel();
+    if (copia.isEmpty())
+        return false;
+    FIlegivel = copia;
+    return true;
 }

@@ -57,6 +57,8 @@ private:
 // The in-memory image of "Backup.ini" in the program's folder: schedule, start-up mode, default
 // and copy folders, FTP account and burning options. Loads on creation; `Atualizar` reloads,
 // `SalvarBackup` writes back key by key (other writers share the file without locking).
+class TArquivoIni;
+
 class TBackupConfig {
 public:
     // `pastaExe` stands in for the program's folder (tests); empty means the real one.
@@ -65,7 +67,9 @@ public:
     // Reloads every property from disk, after moving the legacy schedule section once.
     void Atualizar();
     // Writes every property; throws zv::Error when FTP upload is on without its required fields
-    // (the "Agenda" keys are written by then).
+    // (the "Agenda" keys are written by then), and when the file cannot be written (what was
+    // written before stays, the file is never left cut short) or was damaged and could not be
+    // kept aside (then it is not touched).
     void SalvarBackup();
 
     bool Domingo() const { return FDomingo; }
@@ -106,6 +110,8 @@ public:
 
     // Full path of "Backup.ini" (as found, without regard to the case of its name).
     const QString &Arquivo() const { return FArquivo; }
+    // Where the last damaged "Backup.ini" was kept (empty when none).
+    const QString &ArquivoIlegivel() const { return FIlegivel; }
 
 private:
     // The keys the legacy schedule section can carry.
@@ -120,6 +126,8 @@ private:
     // when they could not be stored, so this load still uses them.
     std::optional<AgendaLegada> ImportarLegado();
     void LocalizarArquivo();
+    // A damaged file is kept beside before anything writes it; false when that failed.
+    bool PodeGravar(TArquivoIni &ini);
     bool *Dia(int i); // the day flags in key order, Sunday first, then every day
 
     bool FQuarta = false;
@@ -139,4 +147,5 @@ private:
     TBackupConfigFTP FFTP;
     QString FPastaCopia;
     TBackupConfigBurn FBurn;
+    QString FIlegivel;
 };

@@ -4,6 +4,7 @@
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContextoExecucao.h"
 #include "backup/core/uEnviarFTP.h"
+#include "backup/core/uContasInternas.h"
 #include "backup/core/uHistoricoBackup.h"
 #include "backup/core/uOutrosArquivos.h"
 #include "backup/core/uRotinasBanco.h"
@@ -16,6 +17,7 @@
 #include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/core/SaveFile.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
@@ -63,7 +65,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -495,7 +496,7 @@ TfBackup::~TfBackup()
             qWarning("%s", qPrintable(mensagem));
             if (!FEncerrando) {
                 try {
-                    zv::showErrorBox(nullptr, mensagem);
+                    zv::showErrorBox(nullptr, TextoErroUsuario(mensagem));
                 } catch (...) {
                 }
             }
@@ -1041,6 +1042,10 @@ void TfBackup::FormCreate()
                                     + u'"');
     MostraAgenda();
     _Dominio = DominioUsuario().toUpper();
+    // Passwords other users can read: said in the run log now and on screen when the window shows.
+    FAvisoContas = TContasInternas::AvisoPermissoes();
+    if (!FAvisoContas.isEmpty())
+        AdicionaLog(FAvisoContas);
 }
 
 void TfBackup::CarregarConexao()
@@ -1188,6 +1193,8 @@ void TfBackup::FormShow()
     MostraPagina(tsOpcoes);
     pcAgendar->setCurrentIndex(0);
     rbBackup->setFocus();
+    if (!FAvisoContas.isEmpty() && !ExecucaoAutomatica)
+        zv::showMessage(this, FAvisoContas, QStringLiteral("Backup"), zv::MessageIcon::Warning);
 
     const QString arquivo = FArgumentos.value(0);
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
@@ -1663,15 +1670,12 @@ void TfBackup::btnSalvarClick()
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
         return;
-    QSaveFile arquivo(escolha.constFirst());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw zv::Error(arquivo.errorString());
     QString texto = Log->toPlainText();
     if (!texto.isEmpty())
         texto += u'\n';
-    arquivo.write(texto.toUtf8());
-    if (!arquivo.commit())
-        throw zv::Error(arquivo.errorString());
+    QString motivo;
+    if (!zv::trySaveFile(escolha.constFirst(), texto.toUtf8(), &motivo))
+        throw zv::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(escolha.constFirst(), motivo));
 }
 
 void TfBackup::btnSobreClick()

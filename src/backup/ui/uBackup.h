@@ -130,6 +130,7 @@ public:
     QString ArqLog;
     QString ArqOutros;
     QString LogBkp;
+    QString FAvisoContas; // the accounts file is open to other users
     QString BKPDIR;
     QString sServidor;
     QString sPorta;

@@ -1,12 +1,12 @@
 #include "platform/dataset/DataSet.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SaveFile.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/dataset/FilterExpression.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -119,8 +119,10 @@ void DataSet::close()
     if (!isActive())
         return;
     checkBrowseMode();
-    if (!m_fileName.isEmpty())
+    // An unchanged table is not written: its file may be read-only, or belong to a later writer.
+    if (!m_fileName.isEmpty() && m_modified)
         saveToFile(m_fileName);
+    m_modified = false;
     m_rows.clear();
     m_view.clear();
     m_pos = -1;
@@ -144,16 +146,25 @@ void DataSet::loadFromFile(const QString &path)
 
 void DataSet::saveToFile(const QString &path) const
 {
-    const QByteArray bytes = writePacket(*this);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw zv::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
+    QString reason;
+    if (!trySaveToFile(path, &reason))
+        throw zv::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+}
+
+bool DataSet::trySaveToFile(const QString &path, QString *error) const
+{
+    if (!zv::trySaveFile(path, writePacket(*this), error))
+        return false;
+    if (path == m_fileName)
+        m_modified = false;
+    return true;
 }
 
 void DataSet::loadStoredRows(const QList<FieldDef> &fields, const QList<StoredRow> &rows)
 {
     if (!fields.isEmpty())
         m_fields = fields;
+    m_modified = false;
     m_rows.clear();
     m_view.clear();
     m_buffer.clear();
@@ -465,6 +476,7 @@ void DataSet::post()
     setState(State::Browse);
     rebuildView(current);
     m_eof = m_bof = false;
+    m_modified = true;
     notifyReset();
     if (afterPost)
         afterPost(*this);
@@ -514,6 +526,7 @@ void DataSet::deleteRecord()
     rebuildView(nullptr);
     m_pos = m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1);
     m_eof = m_bof = m_view.empty();
+    m_modified = true;
     notifyReset();
     if (afterDelete)
         afterDelete(*this);
@@ -549,6 +562,7 @@ void DataSet::cancelUpdates()
         ++it;
     }
     m_nextChange = 1;
+    m_modified = true;
     const int pos = m_pos;
     rebuildView(keep);
     if (!keep)
@@ -568,6 +582,7 @@ void DataSet::mergeChangeLog()
         r->changeOrder = 0;
     }
     m_nextChange = 1;
+    m_modified = true;
 }
 
 // ---- order ----

@@ -89,15 +89,27 @@ public:
     void createDataSet();
     // Opens from the file name when one is set.
     void open();
-    // Posts a pending edit, writes the file when a file name is set, and empties the dataset.
+    // Posts a pending edit, writes the file when a file name is set and the data changed since it
+    // was read or written, and empties the dataset. A failed write throws and leaves it open.
     void close();
+    // Rows were posted, deleted or their log changed since the last load or save to fileName().
+    bool isModified() const { return m_modified; }
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString &path) { m_fileName = path; }
+    // An open dataset given another file counts as changed: that file does not hold it yet.
+    void setFileName(const QString &path)
+    {
+        if (isActive() && path != m_fileName)
+            m_modified = true;
+        m_fileName = path;
+    }
     void loadFromFile(const QString &path);
-    // Atomic: readers see the old file or the new one, never a part.
+    // Atomic: readers see the old file or the new one, never a part; on failure (a full disk,
+    // a read-only folder) the old file stays as it was.
     void saveToFile(const QString &path) const;
+    // The same without throwing: false with the reason in `error`.
+    bool trySaveToFile(const QString &path, QString *error) const;
     // Opens with the given fields (or the dataset's own when `fields` is empty) and rows.
     void loadStoredRows(const QList<FieldDef> &fields, const QList<StoredRow> &rows);
     // Every row in natural order, deleted rows and change-log state included.
@@ -233,6 +245,7 @@ private:
     Row *m_insertBefore = nullptr;
     quint64 m_nextChange = 1;
     bool m_logChanges = true;
+    mutable bool m_modified = false;
     QString m_fileName;
     QString m_providerName;
     QList<QPair<QString, QString>> m_params;

@@ -8,9 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QMutex>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -101,27 +99,55 @@ bool peerAllowed(std::optional<uid_t> peer, uid_t self)
     return peer.has_value() && *peer == self;
 }
 
+namespace {
+
+// A folder others cannot put anything into: a real directory of this user (or root's), not
+// writable by group or others.
+bool closedParent(const QString &dir)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & 022) == 0;
+}
+
+// `dir` made private (0700) inside a closed parent; empty when that cannot be had.
+QString privateChild(const QString &parent, const QString &name)
+{
+    if (!closedParent(parent))
+        return {};
+    const QString dir = parent + u'/' + name;
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    return privateFolder(dir) ? dir : QString();
+}
+
+} // namespace
+
 QString runtimeFolder()
 {
-    static QMutex mutex;
-    static QString cached;
-    const QMutexLocker locker(&mutex);
-    // Checked on every use: the folder may have been removed or opened up since.
-    if (!cached.isEmpty() && privateFolder(cached))
-        return cached;
-    cached.clear();
-    const QString standard = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!standard.isEmpty() && privateFolder(standard)) {
-        cached = standard;
-        return cached;
+    // Worked out on every use, so that a folder removed or opened up since is never trusted.
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!session.isEmpty() && privateFolder(session))
+        return session;
+    // Without a session folder: one under the home folder, where no other user can make it first.
+    const QString home = QDir::homePath();
+    if (home != QDir::rootPath()) {
+        const QString cache = home + QStringLiteral("/.cache");
+        if (closedParent(home))
+            ::mkdir(QFile::encodeName(cache).constData(), 0700);
+        const QString dir = privateChild(cache, QStringLiteral("zv-runtime"));
+        if (!dir.isEmpty())
+            return dir;
     }
-    // No usable runtime folder (no session, or one left by another user): a private folder in
-    // the temporary folder, refused when someone else made it first.
+    // Last, the temporary folder: only a folder this user made and keeps closed counts. One that
+    // someone else made first is refused rather than shared.
     const QString fallback = QDir::tempPath() + QStringLiteral("/zv-runtime-") + QString::number(::geteuid());
     ::mkdir(QFile::encodeName(fallback).constData(), 0700);
     if (privateFolder(fallback))
-        cached = fallback;
-    return cached;
+        return fallback;
+    qWarning("SingleInstance: %s belongs to another user or is open to others; remove it or set XDG_RUNTIME_DIR",
+             qPrintable(fallback));
+    return {};
 }
 
 QString SingleInstance::serverPathFor(const QString &program, const QString &programFolder)

@@ -36,7 +36,9 @@ std::optional<uid_t> peerUid(qintptr socketDescriptor);
 // Only a peer of the same user may ask; an unknown peer is refused.
 bool peerAllowed(std::optional<uid_t> peer, uid_t self);
 
-// Per-user folder for the guard's lock and socket (mode 0700, owned by the user).
+// Per-user folder for the guard's lock and socket (mode 0700, owned by the user): the session's
+// runtime folder; without one, "~/.cache/zv-runtime"; without a usable home, a folder in the
+// temporary folder, refused (empty, with a warning) when another user made it or it is open.
 QString runtimeFolder();
 
 // One instance per user and program folder. The first instance holds a lock file and listens on a

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace zv::data;
 
 namespace {
@@ -47,6 +49,7 @@ private slots:
     void roundTripKeepsValuesAndNulls();
     void ownFieldsMustBeInThePacket();
     void saveToFileReplacesAndReportsFailure();
+    void closeWritesOnlyWhatChanged();
 };
 
 void tst_DataPacket::readsPlainRowsWithEveryType()
@@ -391,6 +394,53 @@ void tst_DataPacket::saveToFileReplacesAndReportsFailure()
     QVERIFY(QFile::exists(dir.filePath("OUTRA.XML")));
     back.open();
     QCOMPARE(back.recordCount(), 2);
+}
+
+void tst_DataPacket::closeWritesOnlyWhatChanged()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LISTA.XML");
+    auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_ino;
+    };
+    DataSet ds;
+    ds.setFields({FieldDef::text("A", 10)});
+    ds.createDataSet();
+    ds.append();
+    ds.setValue("A", "um");
+    ds.post();
+    QVERIFY(ds.isModified());
+    ds.setFileName(path);
+    ds.saveToFile(path);
+    QVERIFY(!ds.isModified());
+    const auto antes = inode();
+
+    // Read and closed unchanged: the file is not replaced (every save puts a new file in place).
+    DataSet lida;
+    lida.setFileName(path);
+    lida.open();
+    QVERIFY(!lida.isModified());
+    lida.close();
+    QCOMPARE(inode(), antes);
+
+    lida.open();
+    lida.deleteRecord();
+    QVERIFY(lida.isModified());
+    lida.close();
+    QVERIFY(inode() != antes);
+    DataSet depois;
+    depois.loadFromFile(path);
+    QCOMPARE(depois.recordCount(), 0);
+
+    // Saving elsewhere leaves its own file still to be written.
+    lida.open();
+    lida.append();
+    lida.setValue("A", "dois");
+    lida.post();
+    lida.saveToFile(dir.filePath("COPIA.XML"));
+    QVERIFY(lida.isModified());
 }
 
 QTEST_GUILESS_MAIN(tst_DataPacket)

@@ -1,7 +1,11 @@
 #include "platform/os/SingleInstance.h"
 
+#include "support/OtherAccount.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <thread>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -269,6 +274,63 @@ private slots:
         // Another program folder is another program.
         SingleInstance elsewhere(kProgram, other.path());
         QVERIFY(!elsewhere.otherInstanceRunning());
+    }
+
+    // Without a session runtime folder another user may have made the fallback in the temporary
+    // folder first: it must never be used, and the guard must not silently switch off.
+    void squattedTemporaryFolderIsNeverUsed_data()
+    {
+        QTest::addColumn<bool>("homeUsable");
+        QTest::newRow("private folder under home") << true;
+        QTest::newRow("no usable home: refused") << false;
+    }
+    void squattedTemporaryFolderIsNeverUsed()
+    {
+        QFETCH(bool, homeUsable);
+        QTemporaryDir tmp, home, folder;
+        QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
+        const QString squatted = tmp.path() + QStringLiteral("/zv-runtime-") + QString::number(::geteuid());
+        // Qt's own fallback name too.
+        const QString squattedQt = tmp.path() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        const auto made = zvtest::runAsOther(QStringLiteral("mkdir"), {QStringLiteral("-m"), QStringLiteral("0777"), squatted, squattedQt});
+        QVERIFY2(made.exitCode == 0, made.output.constData());
+
+        const QByteArray oldXdg = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR"), oldHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", oldXdg}, {"TMPDIR", oldTmp}, {"HOME", oldHome}}) {
+                if (value.isEmpty())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+            }
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        qputenv("HOME", homeUsable ? home.path().toLocal8Bit() : QByteArray("/"));
+
+        if (homeUsable) {
+            const QString dir = zv::os::runtimeFolder();
+            QCOMPARE(dir, home.path() + QStringLiteral("/.cache/zv-runtime"));
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(dir).constData(), &st), 0);
+            QCOMPARE(st.st_uid, ::geteuid());
+            QCOMPARE(int(st.st_mode & 077), 0);
+            SingleInstance first(kProgram, folder.path());
+            QVERIFY(first.isListening());
+            SingleInstance second(kProgram, folder.path());
+            QVERIFY(second.otherInstanceRunning());
+            QCOMPARE(send(first.serverPath(), EndRequest()), std::optional<quint8>(1));
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("belongs to another user")));
+            QCOMPARE(zv::os::runtimeFolder(), QString());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("belongs to another user")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("guard disabled")));
+            SingleInstance first(kProgram, folder.path());
+            QVERIFY(!first.isListening());
+        }
+        // Nothing of this user went into the other user's folder.
+        for (const QString &d : {squatted, squattedQt})
+            QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void firstInstanceInAnotherProcessEndsOnRequest()

@@ -1,0 +1,109 @@
+#include "backup/core/uContasInternas.h"
+#include "backup/ui/uBackup.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/MessageBox.h"
+
+#include "support/TestFiles.h"
+#include "support/TmpfsMount.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+// The window in a program folder it may not write (read-only or full), and with settings files
+// other users can reach: it works, says what failed, and never dies on the way out.
+class tst_JanelaPastaProtegida : public QObject {
+    Q_OBJECT
+
+    QList<zv::MessageRequest> mensagens;
+    QStringList erros;
+    QStringList escolha;
+
+    void clicar(QWidget *w)
+    {
+        const bool marca = qobject_cast<QRadioButton *>(w) != nullptr;
+        QTest::mouseClick(w, Qt::LeftButton, {}, marca ? QPoint(6, w->height() / 2) : w->rect().center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zv::setMessageHandler([this](const zv::MessageRequest &r) {
+            mensagens << r;
+            return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
+        });
+        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+        TfBackup::setEscolhaArquivo([this](QWidget *, const TDialogoArquivo &) { return escolha; });
+    }
+
+    void init()
+    {
+        mensagens.clear();
+        erros.clear();
+        escolha.clear();
+    }
+
+    void pastaSomenteLeituraChegaAoBackupEFechaSemMorrer()
+    {
+        zvtest::TmpfsMount pasta;
+        QVERIFY(pasta.ok());
+        zvtest::writeFile(pasta.file(QStringLiteral("yuxcon.ini")), "[YUX]\nCaminho=/dados/yux/YUX.FDB\n");
+        zvtest::writeFile(pasta.file(QStringLiteral("Backup.ini")), "[Agenda]\nSEGUNDA=1\nHORARIOS=08:00\n");
+        const QByteArray ini = zvtest::readFile(pasta.file(QStringLiteral("Backup.ini")));
+        QVERIFY(pasta.setReadOnly(true));
+        {
+            TfBackup w({}, pasta.path());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            // The backup page is reached: counting the other files writes nothing.
+            clicar(w.rbBackup);
+            clicar(w.btnAvancar);
+            w.edtDestino->setText(QStringLiteral("/bkp/destino"));
+            clicar(w.btnAvancar);
+            QCOMPARE(w.PaginaAtual(), w.tsBackup);
+            QCOMPARE(erros, QStringList());
+
+            // A change to the other-files list cannot be written: said, not fatal.
+            clicar(w.btnVoltar);
+            clicar(w.btnVoltar);
+            clicar(w.rbArquivos);
+            clicar(w.btnAvancar);
+            QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+            escolha = {QStringLiteral("/srv/docs/a.pdf")};
+            clicar(w.btnAdArq);
+            QCOMPARE(erros.size(), 1);
+            QVERIFY2(erros.constFirst().startsWith(QStringLiteral("Não foi possível gravar o arquivo")),
+                     qPrintable(erros.constFirst()));
+            // Closing the window with that change unsaved ends quietly.
+        }
+        QCOMPARE(zvtest::readFile(pasta.file(QStringLiteral("Backup.ini"))), ini);
+        QVERIFY(!QFile::exists(pasta.file(QStringLiteral("BKPARQ.XML"))));
+    }
+
+    void contasAbertasAOutrosSaoAvisadasAoIniciar()
+    {
+        QTemporaryDir pasta;
+        zvtest::writeFile(pasta.filePath(QStringLiteral("yuxcon.ini")), "[YUX]\nCaminho=/dados/yux/YUX.FDB\n");
+        const QString contas = pasta.filePath(QStringLiteral("BackupContas.ini"));
+        zvtest::writeFile(contas, "[Banco]\nSYSDBA=segredo\n");
+        QCOMPARE(::chmod(QFile::encodeName(contas).constData(), 0644), 0);
+        TContasInternas::DefinirPasta(pasta.path());
+        const auto volta = qScopeGuard([] { TContasInternas::DefinirPasta(QString()); });
+        TfBackup w({}, pasta.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString correcao = QStringLiteral("chmod 600 \"") + contas + u'"';
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens.constFirst().icon, zv::MessageIcon::Warning);
+        QVERIFY2(mensagens.constFirst().text.contains(correcao), qPrintable(mensagens.constFirst().text));
+        QVERIFY(w.Log->toPlainText().contains(correcao));
+        QVERIFY(!w.Log->toPlainText().contains(QStringLiteral("segredo")));
+    }
+};
+
+QTEST_MAIN(tst_JanelaPastaProtegida)
+#include "tst_JanelaPastaProtegida.moc"
