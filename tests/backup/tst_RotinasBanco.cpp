@@ -94,6 +94,16 @@ protected:
     bool MoverArquivo(const QString &, const QString &) override { return false; }
 };
 
+// Runs whose user may neither rename nor copy in the database folder.
+class RotinasSemDireitos : public RotinasSemMover {
+public:
+    using RotinasSemMover::RotinasSemMover;
+
+protected:
+    bool CopiarArquivo(const QString &, const QString &) override { return false; }
+    bool SubstituirArquivo(const QString &, const QString &) override { return false; }
+};
+
 zv::fb::Client &cliente(const zvtest::FirebirdServer &fb)
 {
     return zv::fb::Client::load(fb.clientLib);
@@ -420,7 +430,7 @@ private slots:
         QVERIFY(!r.Ocupado());
     }
 
-    void restoreOverExistingDatabaseRenamesItFirst()
+    void restoreReplacesTheDatabaseOnlyOnceItSucceeded()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("restaura"));
@@ -439,12 +449,12 @@ private slots:
             QStringLiteral("FBK: Acompanhar = N"),
             QStringLiteral("FBK: Outros Arquivos = N"),
             QStringLiteral("============================"),
-            QStringLiteral("Banco de dados renomeado de \"YUX.FDB\" para \"202401311530_YUX.FDB\""),
             QStringLiteral("FBK: Configurando Serviço..."),
-            QStringLiteral("FBK: Criar .FDB"),
+            QStringLiteral("FBK: Substituir .FDB"),
             QStringLiteral("FBK: Conectando ao Servidor..."),
             QString(),
             QStringLiteral("FBK: Restaurando Backup, Aguarde..."),
+            QStringLiteral("Banco de dados renomeado de \"YUX.FDB\" para \"202401311530_YUX.FDB\""),
             QStringLiteral("FBK: Restauração Finalizada"),
             QStringLiteral("FBK: Início:  31/01/2024 15:30:00"),
             QStringLiteral("FBK: Término: 31/01/2024 15:30:00"),
@@ -454,6 +464,9 @@ private slots:
         QVERIFY(QFile::exists(pasta + QStringLiteral("/202401311530_YUX.FDB")));
         QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
                  QStringLiteral("João"));
+        QStringList arquivos = QDir(pasta).entryList(QDir::Files);
+        QCOMPARE(arquivos, (QStringList{QStringLiteral("202401311530_YUX.FDB"), QStringLiteral("BKP.FBK"),
+                                        QStringLiteral("YUX.FDB")}));
     }
 
     void restoreIsRefusedWhileOthersAreAttached_data()
@@ -537,33 +550,52 @@ private slots:
         QCOMPARE(umTexto(fb, copia, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
     }
 
-    void restoreStopsWhenNoCopyCanBeKept()
+    void restoreWithoutFileRightsKeepsACopyThroughTheServer_data()
+    {
+        QTest::addColumn<bool>("nomeDaCopiaLivre");
+        QTest::newRow("server backs the database up") << true;
+        QTest::newRow("no copy can be kept") << false;
+    }
+    void restoreWithoutFileRightsKeepsACopyThroughTheServer()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
-        const QString pasta = novaPasta(QStringLiteral("semcopia"));
+        QFETCH(bool, nomeDaCopiaLivre);
+        const QString pasta = novaPasta(QStringLiteral("semdireito"));
         Contexto c;
         preparar(c, pasta);
-        RotinasSemMover r(c);
+        RotinasSemDireitos r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
         zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
             .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
-        // The time-stamped name is taken by a folder: no copy can be made there.
-        QVERIFY(QDir(pasta).mkdir(QStringLiteral("202401311530_YUX.FDB")));
+        const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB.FBK");
+        if (!nomeDaCopiaLivre)
+            QVERIFY(QDir(pasta).mkdir(QStringLiteral("202401311530_YUX.FDB.FBK")));
         c.linhas.clear();
 
-        try {
+        if (nomeDaCopiaLivre) {
             r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
-            QFAIL("no error");
-        } catch (const zv::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
+            QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados guardado pelo servidor em \"202401311530_YUX.FDB.FBK\"")));
+            QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
+            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+            // The kept copy holds the change the restore undid.
+            TRotinasBanco normal(c);
+            const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
+            normal.ExecutarRestauracao(copia, conferida, false);
+            QCOMPARE(umTexto(fb, conferida, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+        } else {
+            try {
+                r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+                QFAIL("no error");
+            } catch (const zv::Error &e) {
+                QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
+            }
+            QVERIFY(c.linhas.contains(QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual.")));
+            QCOMPARE(c.perguntas.size(), 1);
+            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
         }
-        QCOMPARE(c.linhas.mid(5), (QStringList{QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"),
-                                               QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual."),
-                                               QStringLiteral("FBK: Restauração Cancelada.")}));
-        QCOMPARE(c.perguntas.size(), 1);
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".restaurando")));
     }
 
     void restoreConnectFailureLeavesNoClosingLines()
