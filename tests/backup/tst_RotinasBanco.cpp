@@ -6,6 +6,7 @@
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Statement.h"
 #include "support/TestServers.h"
+#include "ContextoExecucaoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,72 +19,6 @@
 namespace {
 
 const QDateTime kAgora(QDate(2024, 1, 31), QTime(15, 30, 0));
-
-// The window as the runs see it: plain values, recorded output.
-class Contexto : public TContextoExecucao {
-public:
-    QStringList linhas;
-    QStringList perguntas;
-    QStringList mensagens;
-    QStringList registros;
-    QMap<QString, bool> opcoes;
-    QMap<QString, QString> textos;
-    TCamposConexao conexao;
-    QString logBkp;
-    bool automatica = false;
-    bool icone = false;
-    bool janela = true;
-    int compactar = 0, enviar = 0, desligar = 0, salvarLog = 0, repintar = 0;
-    bool extraiu = false;
-    QString extraiPrincipal, extraiLog;
-
-    void AdicionarLog(const QString &linha) override { linhas << linha; }
-    void ProcessarMensagens() override { ++repintar; }
-    void RegistraMensagemLog(const QString &m) override { registros << m; }
-    bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
-    {
-        mensagens << titulo + u'|' + texto;
-        return true;
-    }
-    void CursorEspera(bool) override {}
-    void MostrarProgresso(bool) override {}
-    void DefinirProgresso(qint64, qint64) override {}
-    void TextoProgresso(const QString &) override {}
-    void MostrarBotaoCancelarFTP(bool) override {}
-    void MostrarBotaoFechar(bool) override {}
-    bool JanelaVisivel() const override { return janela; }
-    bool JanelaNormal() const override { return true; }
-    bool ExecucaoAutomatica() const override { return automatica; }
-    bool Opcao(const QString &nome) const override { return opcoes.value(nome); }
-    QString Texto(const QString &nome) const override { return textos.value(nome); }
-    void DefinirTexto(const QString &nome, const QString &valor) override { textos[nome] = valor; }
-    QString LogBkp() const override { return logBkp; }
-    QStringList OutrosArquivos() const override { return {}; }
-    QStringList ListaFTP() const override { return {}; }
-    QString ArquivoHistorico() const override { return {}; }
-    TDestinoFTP DestinoFTP() const override { return {}; }
-    bool DriveDisponivel(QChar) override { return true; }
-
-    TCamposConexao &Conexao() override { return conexao; }
-    bool LogVazio() const override { return linhas.isEmpty(); }
-    bool Pergunta(const QString &texto, const QString &titulo) override
-    {
-        perguntas << titulo + u'|' + texto;
-        return false;
-    }
-    void SalvarLog() override { ++salvarLog; }
-    void DefinirLogBkp(const QString &a) override { logBkp = a; }
-    bool IconeVisivel() const override { return icone; }
-    void CompactarBackup() override { ++compactar; }
-    bool ExtrairBackup(QString &principal, QString &log) override
-    {
-        principal = extraiPrincipal;
-        log = extraiLog;
-        return extraiu;
-    }
-    void EnviarFTP() override { ++enviar; }
-    void ChecaDesligar() override { ++desligar; }
-};
 
 // Runs whose moves fail, as when the server holds the database file open.
 class RotinasSemMover : public TRotinasBanco {
@@ -102,6 +37,15 @@ public:
 protected:
     bool CopiarArquivo(const QString &, const QString &) override { return false; }
     bool SubstituirArquivo(const QString &, const QString &) override { return false; }
+};
+
+// Runs that may not delete the server's scratch files.
+class RotinasSemExcluir : public TRotinasBanco {
+public:
+    using TRotinasBanco::TRotinasBanco;
+
+protected:
+    bool ExcluirArquivo(const QString &) override { return false; }
 };
 
 zv::fb::Client &cliente(const zvtest::FirebirdServer &fb)
@@ -361,6 +305,140 @@ private slots:
         QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".validando")));
         QCOMPARE(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")), QStringList{});
         QVERIFY(c.registros.isEmpty());
+    }
+
+    void failedValidationFailsTheRunAndKeepsTheBackup()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("validafalha"));
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.opcoes[QStringLiteral("ckZIP")] = true;
+        // The scratch name is taken by a folder: the validation restore cannot create it.
+        QVERIFY(QDir(pasta).mkdir(QStringLiteral("YUX.FDB.validando")));
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        c.textos[QStringLiteral("edtArquivo")] = bkp;
+        TRotinasBanco r(c);
+        try {
+            r.BackupCompleto();
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Falha ao Validar Backup")), qPrintable(e.message()));
+        }
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Falha ao Validar Backup")));
+        QCOMPARE(c.registros, QStringList{QStringLiteral("Falha ao Validar Backup")});
+        QCOMPARE(c.perguntas, QStringList{QStringLiteral("Suporte|Deseja Salvar o Log do Backup para Envio ao Suporte?")});
+        // Nothing is packed (packing would delete the plain backup), and the backup stays whole.
+        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
+        QVERIFY(QFileInfo(bkp).size() > 0);
+        const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
+        c.opcoes[QStringLiteral("rbBackup")] = false;
+        r.ExecutarRestauracao(bkp, conferida, false);
+        QCOMPARE(umTexto(fb, conferida, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+    }
+
+    void restoreNeverLowersThePageSize_data()
+    {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<int>("restaurada");
+        QTest::newRow("small pages grow to 8192") << 4096 << 8192;
+        QTest::newRow("large pages stay") << 16384 << 16384;
+    }
+    void restoreNeverLowersThePageSize()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(int, pagina);
+        QFETCH(int, restaurada);
+        const QString pasta = fb.makeFolder(QStringLiteral("pagina"));
+        const QString db = pasta + QStringLiteral("/YUX.FDB");
+        {
+            zv::fb::Attachment a = zv::fb::Attachment::create(cliente(fb), como(fb, db), pagina);
+            // A key that fits only in pages of 16384 bytes.
+            a.executeAndCommit(QStringLiteral("create table longa (chave varchar(3000) character set octets)"));
+            if (pagina == 16384)
+                a.executeAndCommit(QStringLiteral("create index ix_longa on longa (chave)"));
+            a.executeAndCommit(QStringLiteral("insert into longa values ('x')"));
+        }
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        TRotinasBanco r(c);
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(db, bkp);
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
+        c.opcoes[QStringLiteral("rbBackup")] = false;
+        const QString novo = pasta + QStringLiteral("/NOVO.FDB");
+        r.ExecutarRestauracao(bkp, novo, false);
+        QCOMPARE(umTexto(fb, novo, QStringLiteral("select mon$page_size from mon$database")), QString::number(restaurada));
+    }
+
+    void aRunNeverPacksAnEarlierLogBackup()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("logantigo"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
+        TRotinasBanco r(c);
+        r.BackupCompleto();
+        QVERIFY(c.logBkp.isEmpty());
+        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        r.BackupRestore();
+        QVERIFY(c.logBkp.isEmpty());
+    }
+
+    void staleScratchDatabaseIsDroppedThroughTheServer()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("rascunho"));
+        const QString rascunho = pasta + QStringLiteral("/YUX.FDB.validando");
+        zv::fb::Attachment(zv::fb::Attachment::create(cliente(fb), como(fb, rascunho))).detach();
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        RotinasSemExcluir r(c);
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
+        // Dropped before the validation (no "Substituir") and again after it.
+        QVERIFY(c.linhas.filter(QStringLiteral("FBK: Substituir")).isEmpty());
+        QVERIFY(!QFile::exists(rascunho));
+    }
+
+    void serverWithoutAccessToTheFolderIsReportedInPortuguese_data()
+    {
+        QTest::addColumn<bool>("pastaLocal");
+        QTest::newRow("known before the run") << true;
+        QTest::newRow("the server's error") << false;
+    }
+    void serverWithoutAccessToTheFolderIsReportedInPortuguese()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, pastaLocal);
+        const QString pasta = novaPasta(QStringLiteral("acesso"));
+        QTemporaryDir fechada; // root's own, mode 0700: the server cannot enter
+        QVERIFY(QFile::setPermissions(fechada.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString destino = pastaLocal ? fechada.path() + QStringLiteral("/bkp") : QStringLiteral("/nao-existe-aqui/bkp");
+        if (pastaLocal)
+            QVERIFY(QDir().mkpath(destino));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        QString mensagem;
+        try {
+            r.ExecutarBackup(c.conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            mensagem = e.message();
+        }
+        const QString pastaTexto = QStringLiteral("\"%1/\"").arg(destino);
+        QVERIFY2(mensagem.contains(QStringLiteral("A conta \"firebird\" do servidor de banco de dados")), qPrintable(mensagem));
+        QVERIFY2(mensagem.contains(pastaTexto), qPrintable(mensagem));
+        QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")), !pastaLocal);
+        QVERIFY(c.registros.size() == 1 && c.registros.first().contains(pastaTexto));
+        QVERIFY(QDir(destino).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
     void datPathTakesTheFixedCredentials()

@@ -393,6 +393,11 @@ bool TRotinasBanco::SubstituirArquivo(const QString &de, const QString &para)
     return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
 }
 
+bool TRotinasBanco::ExcluirArquivo(const QString &caminho)
+{
+    return QFile::remove(caminho);
+}
+
 bool TRotinasBanco::DescartarBancoTemporario(const QString &caminho)
 {
     const QFileInfo fi(caminho);
@@ -400,7 +405,7 @@ bool TRotinasBanco::DescartarBancoTemporario(const QString &caminho)
         return QFile::remove(caminho); // the link only: never what it points at
     if (!fi.exists())
         return true;
-    if (QFile::remove(caminho))
+    if (ExcluirArquivo(caminho))
         return true;
     // The server owns it and this user may not delete there: the server drops it.
     try {
@@ -541,7 +546,8 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             erro = true;
             Log(kNaoConectou + u':');
             Log(e.message());
-            m_ctx.RegistraMensagemLog(e.message());
+            if (!validando) // the backup run records its own failure
+                m_ctx.RegistraMensagemLog(e.message());
             throw zv::Error(kNaoConectou);
         }
         MarcaServico ativo(m_servicoAtivo);
@@ -576,7 +582,8 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             Log(e.message());
             if (!validando && DescartarBancoTemporario(alvo))
                 Log(QStringLiteral("FBK: A restauração incompleta foi excluída; o banco de dados não foi alterado."));
-            m_ctx.RegistraMensagemLog(e.message());
+            if (!validando) // the backup run records its own failure
+                m_ctx.RegistraMensagemLog(e.message());
             fechamento(termino);
             throw zv::Error(kNaoRestaurou);
         }

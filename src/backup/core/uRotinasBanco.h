@@ -62,6 +62,8 @@ protected:
     virtual bool CopiarArquivo(const QString &de, const QString &para);
     // Puts the restored database in place (replacing the name).
     virtual bool SubstituirArquivo(const QString &de, const QString &para);
+    // Deletes a scratch database the server left.
+    virtual bool ExcluirArquivo(const QString &caminho);
 
 private:
     void Log(const QString &linha);
