@@ -32,13 +32,14 @@ const QString kRestaurando = QStringLiteral(".restaurando");
 // Keeps the service flag true while a service is attached, also when the run raises.
 class MarcaServico {
 public:
-    explicit MarcaServico(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~MarcaServico() { m_flag = false; }
+    explicit MarcaServico(bool &flag) : m_flag(flag), m_antes(flag) { m_flag = true; }
+    ~MarcaServico() { m_flag = m_antes; }
     MarcaServico(const MarcaServico &) = delete;
     MarcaServico &operator=(const MarcaServico &) = delete;
 
 private:
     bool &m_flag;
+    bool m_antes; // services nest (a copy kept by the server inside a restore)
 };
 
 // The server's text when it cannot create or open the backup file it was given.
