@@ -390,19 +390,28 @@ private slots:
         QVERIFY(c.logBkp.isEmpty());
     }
 
-    void staleScratchDatabaseIsDroppedThroughTheServer()
+    void staleScratchDatabaseIsDroppedAtTheNextRun_data()
+    {
+        QTest::addColumn<bool>("validar");
+        QTest::addColumn<bool>("podeExcluir");
+        QTest::newRow("plain backup, deleted here") << false << true;
+        QTest::newRow("validated backup, dropped by the server") << true << false;
+    }
+    void staleScratchDatabaseIsDroppedAtTheNextRun()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, validar);
+        QFETCH(bool, podeExcluir);
         const QString pasta = novaPasta(QStringLiteral("rascunho"));
         const QString rascunho = pasta + QStringLiteral("/YUX.FDB.validando");
         zv::fb::Attachment(zv::fb::Attachment::create(cliente(fb), como(fb, rascunho))).detach();
         Contexto c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
-        RotinasSemExcluir r(c);
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
-        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
-        // Dropped before the validation (no "Substituir") and again after it.
+        c.opcoes[QStringLiteral("rbBackup")] = validar;
+        std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c) : std::make_unique<RotinasSemExcluir>(c);
+        r->ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + rascunho));
+        QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")), validar);
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Substituir")).isEmpty());
         QVERIFY(!QFile::exists(rascunho));
     }

@@ -238,6 +238,11 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             erro = true;
             throw;
         }
+        // Scratch files of an interrupted run of this tool.
+        for (const QString &resto : {db + QStringLiteral(".validando"), db + kRestaurando}) {
+            if ((QFileInfo(resto).exists() || QFileInfo(resto).isSymLink()) && DescartarBancoTemporario(resto))
+                Log(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + resto);
+        }
         Log(QStringLiteral("FBK: Configurando Serviço..."));
         Repintar();
         const zv::fb::ServiceParams sp = Credenciais(db);
@@ -291,6 +296,11 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             if (pendente.isValid()) {
                 pendente.discard();
                 Log(QStringLiteral("FBK: O arquivo de backup incompleto foi excluído."));
+            } else if (QFileInfo(bkp).isFile() && !QFileInfo(bkp).isSymLink()) {
+                // The server wrote the final name itself (a folder this user may not write).
+                Log(QFile::remove(bkp)
+                        ? QStringLiteral("FBK: O arquivo de backup incompleto foi excluído.")
+                        : QStringLiteral("FBK: O arquivo \"%1\" está incompleto e não pôde ser excluído.").arg(bkp));
             }
             m_ctx.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
             fechamento();
@@ -298,6 +308,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         }
         // The backup gets its name only now that the server reported no error.
         QString falhaGravar;
+        const bool legivelPorOutros = pendente.isValid() && !pendente.privateToServer();
         if (pendente.isValid() && !pendente.commit(&falhaGravar)) {
             erro = true;
             const QString motivo = QStringLiteral("Não foi possível gravar o arquivo de backup \"%1\": %2").arg(bkp, falhaGravar);
@@ -309,6 +320,10 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             fechamento();
             throw zv::Error(kNaoFezBackup + u'\r' + motivo);
         }
+
+        if (legivelPorOutros)
+            Log(QStringLiteral("FBK: Atenção: o backup pode ser lido por outros usuários deste computador; inclua "
+                               "este usuário no grupo da conta do servidor de banco de dados."));
 
         if (validar) {
             try {
@@ -381,7 +396,7 @@ int TRotinasBanco::UsuariosConectados(const QString &db)
 
 bool TRotinasBanco::CopiarArquivo(const QString &de, const QString &para)
 {
-    if (QFile::exists(para) || !QFile::copy(de, para))
+    if (zv::fb::checkDestination(para, {}) != zv::fb::Destination::Free || !QFile::copy(de, para))
         return false;
     // The copy stays usable by the server that owned the original.
     const QFileInfo original(de);
