@@ -450,6 +450,29 @@ private slots:
         QVERIFY(QDir(destino).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
+    void restoreFromAFolderTheServerCannotEnterIsRefused()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("restacesso"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        QTemporaryDir fechada; // root's own, mode 0700
+        const QString bkp = fechada.filePath(QStringLiteral("BKP.FBK"));
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        QVERIFY(QFile::copy(pasta + QStringLiteral("/BKP.FBK"), bkp));
+        c.linhas.clear();
+        try {
+            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("A conta \"firebird\" do servidor de banco de dados não tem acesso à pasta \"%1/\"."
+                                                 "\rO Backup não pode ser restaurado.").arg(fechada.path()));
+        }
+        QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files), (QStringList{QStringLiteral("BKP.FBK"), QStringLiteral("YUX.FDB")}));
+    }
+
     void datPathTakesTheFixedCredentials()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);

@@ -528,6 +528,14 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
         if (!validando && !existe)
             Log(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"));
 
+        const zv::fb::ServerAccount conta = zv::fb::localServerAccount(db);
+        const QString pastaBkp = PastaDe(bkp);
+        if (!pastaBkp.isEmpty() && QFileInfo(pastaBkp).isDir() && !zv::fb::accountCanEnter(conta, pastaBkp)) {
+            erro = true;
+            Recusar(contaDoServidor(conta) + QStringLiteral(" não tem acesso à pasta \"%1\".").arg(pastaBkp),
+                    QStringLiteral("O Backup não pode ser restaurado."));
+        }
+
         // The restore goes into a new file beside the database; the database is replaced only
         // once the restore ended without error.
         const QString alvo = validando ? db : db + kRestaurando;
@@ -595,13 +603,21 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             const QDateTime termino = Agora();
             desconectar(*svc);
             Log(kNaoRestaurou + u':');
+            QString motivo;
+            if (semAcessoAoArquivo(e.message())) {
+                motivo = contaDoServidor(conta) + QStringLiteral(" não pode ler o arquivo \"%1\".").arg(bkp);
+                Log(QStringLiteral("FBK: ") + motivo);
+            }
             Log(e.message());
-            if (!validando && DescartarBancoTemporario(alvo))
-                Log(QStringLiteral("FBK: A restauração incompleta foi excluída; o banco de dados não foi alterado."));
-            if (!validando) // the backup run records its own failure
-                m_ctx.RegistraMensagemLog(e.message());
+            if (!validando) {
+                Log(DescartarBancoTemporario(alvo)
+                        ? QStringLiteral("FBK: O banco de dados atual não foi alterado.")
+                        : QStringLiteral("FBK: O banco de dados atual não foi alterado; a restauração incompleta ficou em \"%1\".").arg(alvo));
+                // The backup run records a validation's failure itself.
+                m_ctx.RegistraMensagemLog(motivo.isEmpty() ? e.message() : motivo);
+            }
             fechamento(termino);
-            throw zv::Error(kNaoRestaurou);
+            throw zv::Error(motivo.isEmpty() ? kNaoRestaurou : kNaoRestaurou + u'\r' + motivo);
         }
         const QDateTime termino = Agora();
         desconectar(*svc);
