@@ -447,6 +447,8 @@ private slots:
         QVERIFY2(mensagem.contains(pastaTexto), qPrintable(mensagem));
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")), !pastaLocal);
         QVERIFY(c.registros.size() == 1 && c.registros.first().contains(pastaTexto));
+        // The wizard can tell it when the folder is chosen.
+        QCOMPARE(TRotinasBanco::ProblemaPastaDestino(destino, c.conexao.sCaminhoFDB).contains(pastaTexto), pastaLocal);
         QVERIFY(QDir(destino).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
@@ -687,6 +689,7 @@ private slots:
         if (nomeDaCopiaLivre) {
             r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
             QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados guardado pelo servidor em \"202401311530_YUX.FDB.FBK\"")));
+            QVERIFY(!(QFileInfo(copia).permissions() & QFileDevice::ReadOther));
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
             QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
             // The kept copy holds the change the restore undid.

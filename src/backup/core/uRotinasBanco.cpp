@@ -174,6 +174,17 @@ void TRotinasBanco::Recusar(const QString &motivo, const QString &efeito)
     throw zv::Error(motivo + u'\r' + efeito);
 }
 
+QString TRotinasBanco::ProblemaPastaDestino(const QString &pasta, const QString &db)
+{
+    const zv::fb::ServerAccount conta = zv::fb::localServerAccount(db);
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir() || zv::fb::accountCanEnter(conta, pasta))
+        return {};
+    QString p = pasta;
+    if (!p.endsWith(u'/') && !p.endsWith(u'\\'))
+        p += u'/';
+    return contaDoServidor(conta) + QStringLiteral(" não tem acesso à pasta \"%1\".").arg(p);
+}
+
 zv::fb::PendingBackup TRotinasBanco::PrepararDestino(const QString &db, const QString &bkp,
                                                     zv::fb::ServerAccount &conta)
 {
@@ -197,8 +208,9 @@ zv::fb::PendingBackup TRotinasBanco::PrepararDestino(const QString &db, const QS
     case zv::fb::Destination::OwnFile:
         break;
     }
-    if (!zv::fb::accountCanEnter(conta, pasta))
-        Recusar(contaDoServidor(conta) + QStringLiteral(" não tem acesso à pasta \"%1\".").arg(pasta), naoRealizado);
+    const QString semAcesso = ProblemaPastaDestino(pasta, db);
+    if (!semAcesso.isEmpty())
+        Recusar(semAcesso, naoRealizado);
 
     QString erro;
     zv::fb::PendingBackup pendente = zv::fb::PendingBackup::create(bkp, conta, &erro);
@@ -309,6 +321,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         // The backup gets its name only now that the server reported no error.
         QString falhaGravar;
         const bool legivelPorOutros = pendente.isValid() && !pendente.privateToServer();
+        const bool servidorNomeou = !pendente.isValid();
         if (pendente.isValid() && !pendente.commit(&falhaGravar)) {
             erro = true;
             const QString motivo = QStringLiteral("Não foi possível gravar o arquivo de backup \"%1\": %2").arg(bkp, falhaGravar);
@@ -321,6 +334,9 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             throw zv::Error(kNaoFezBackup + u'\r' + motivo);
         }
 
+        // Written by the server under its own name: no rights for others, where this user may.
+        if (servidorNomeou && QFileInfo(PastaDe(bkp)).isDir())
+            zv::fb::removeOthersAccess(bkp);
         if (legivelPorOutros)
             Log(QStringLiteral("FBK: Atenção: o backup pode ser lido por outros usuários deste computador; inclua "
                                "este usuário no grupo da conta do servidor de banco de dados."));
@@ -483,6 +499,7 @@ void TRotinasBanco::GuardarBancoAtual(const QString &db)
             svc.startBackup(db, copia, false);
             svc.readAll([](const QString &) {});
             svc.detach();
+            zv::fb::removeOthersAccess(copia);
             Log(QStringLiteral("Banco de dados guardado pelo servidor em \"%1\"").arg(NomeDe(copia)));
             return;
         } catch (const zv::Error &e) {

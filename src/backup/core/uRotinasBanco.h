@@ -36,6 +36,10 @@ public:
     // The backup/restore cycle over the product database (and the log database with ckLog).
     void BackupRestore();
 
+    // Why the local database server cannot reach a destination folder (a Portuguese sentence), or
+    // empty; the wizard may say it when the folder is chosen, before any run.
+    static QString ProblemaPastaDestino(const QString &pasta, const QString &db);
+
     // True while a backup or restore service is attached (the window refuses to close).
     bool Ocupado() const { return m_servicoAtivo; }
 

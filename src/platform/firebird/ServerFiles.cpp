@@ -141,6 +141,17 @@ int backupPageSize(const QString &backupFile)
     }
 }
 
+bool removeOthersAccess(const QString &path)
+{
+    const int fd = ::open(enc(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07770) == 0;
+    ::close(fd);
+    return ok;
+}
+
 Destination checkDestination(const QString &finalPath, const ServerAccount &server)
 {
     struct stat st {};

@@ -26,6 +26,10 @@ bool accountCanEnter(const ServerAccount &account, const QString &folder);
 // header is not understood.
 int backupPageSize(const QString &backupFile);
 
+// Takes every right of "others" from a regular file the server wrote (possible for its owner and
+// for root); false when the mode could not be changed.
+bool removeOthersAccess(const QString &path);
+
 // What stands under the name a backup is about to get.
 enum class Destination {
     Free,        // nothing there
