@@ -6,6 +6,7 @@
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Statement.h"
 #include "support/TestServers.h"
+#include "ContextoExecucaoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,72 +20,6 @@ namespace {
 
 const QDateTime kAgora(QDate(2024, 1, 31), QTime(15, 30, 0));
 
-// The window as the runs see it: plain values, recorded output.
-class Contexto : public TContextoExecucao {
-public:
-    QStringList linhas;
-    QStringList perguntas;
-    QStringList mensagens;
-    QStringList registros;
-    QMap<QString, bool> opcoes;
-    QMap<QString, QString> textos;
-    TCamposConexao conexao;
-    QString logBkp;
-    bool automatica = false;
-    bool icone = false;
-    bool janela = true;
-    int compactar = 0, enviar = 0, desligar = 0, salvarLog = 0, repintar = 0;
-    bool extraiu = false;
-    QString extraiPrincipal, extraiLog;
-
-    void AdicionarLog(const QString &linha) override { linhas << linha; }
-    void ProcessarMensagens() override { ++repintar; }
-    void RegistraMensagemLog(const QString &m) override { registros << m; }
-    bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
-    {
-        mensagens << titulo + u'|' + texto;
-        return true;
-    }
-    void CursorEspera(bool) override {}
-    void MostrarProgresso(bool) override {}
-    void DefinirProgresso(qint64, qint64) override {}
-    void TextoProgresso(const QString &) override {}
-    void MostrarBotaoCancelarFTP(bool) override {}
-    void MostrarBotaoFechar(bool) override {}
-    bool JanelaVisivel() const override { return janela; }
-    bool JanelaNormal() const override { return true; }
-    bool ExecucaoAutomatica() const override { return automatica; }
-    bool Opcao(const QString &nome) const override { return opcoes.value(nome); }
-    QString Texto(const QString &nome) const override { return textos.value(nome); }
-    void DefinirTexto(const QString &nome, const QString &valor) override { textos[nome] = valor; }
-    QString LogBkp() const override { return logBkp; }
-    QStringList OutrosArquivos() const override { return {}; }
-    QStringList ListaFTP() const override { return {}; }
-    QString ArquivoHistorico() const override { return {}; }
-    TDestinoFTP DestinoFTP() const override { return {}; }
-    bool DriveDisponivel(QChar) override { return true; }
-
-    TCamposConexao &Conexao() override { return conexao; }
-    bool LogVazio() const override { return linhas.isEmpty(); }
-    bool Pergunta(const QString &texto, const QString &titulo) override
-    {
-        perguntas << titulo + u'|' + texto;
-        return false;
-    }
-    void SalvarLog() override { ++salvarLog; }
-    void DefinirLogBkp(const QString &a) override { logBkp = a; }
-    bool IconeVisivel() const override { return icone; }
-    void CompactarBackup() override { ++compactar; }
-    bool ExtrairBackup(QString &principal, QString &log) override
-    {
-        principal = extraiPrincipal;
-        log = extraiLog;
-        return extraiu;
-    }
-    void EnviarFTP() override { ++enviar; }
-    void ChecaDesligar() override { ++desligar; }
-};
-
 // Runs whose moves fail, as when the server holds the database file open.
 class RotinasSemMover : public TRotinasBanco {
 public:
@@ -92,6 +27,25 @@ public:
 
 protected:
     bool MoverArquivo(const QString &, const QString &) override { return false; }
+};
+
+// Runs whose user may neither rename nor copy in the database folder.
+class RotinasSemDireitos : public RotinasSemMover {
+public:
+    using RotinasSemMover::RotinasSemMover;
+
+protected:
+    bool CopiarArquivo(const QString &, const QString &) override { return false; }
+    bool SubstituirArquivo(const QString &, const QString &) override { return false; }
+};
+
+// Runs that may not delete the server's scratch files.
+class RotinasSemExcluir : public TRotinasBanco {
+public:
+    using TRotinasBanco::TRotinasBanco;
+
+protected:
+    bool ExcluirArquivo(const QString &) override { return false; }
 };
 
 zv::fb::Client &cliente(const zvtest::FirebirdServer &fb)
@@ -353,6 +307,174 @@ private slots:
         QVERIFY(c.registros.isEmpty());
     }
 
+    void failedValidationFailsTheRunAndKeepsTheBackup()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("validafalha"));
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.opcoes[QStringLiteral("ckZIP")] = true;
+        // The scratch name is taken by a folder: the validation restore cannot create it.
+        QVERIFY(QDir(pasta).mkdir(QStringLiteral("YUX.FDB.validando")));
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        c.textos[QStringLiteral("edtArquivo")] = bkp;
+        TRotinasBanco r(c);
+        try {
+            r.BackupCompleto();
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Falha ao Validar Backup")), qPrintable(e.message()));
+        }
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Falha ao Validar Backup")));
+        QCOMPARE(c.registros, QStringList{QStringLiteral("Falha ao Validar Backup")});
+        QCOMPARE(c.perguntas, QStringList{QStringLiteral("Suporte|Deseja Salvar o Log do Backup para Envio ao Suporte?")});
+        // Nothing is packed (packing would delete the plain backup), and the backup stays whole.
+        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
+        QVERIFY(QFileInfo(bkp).size() > 0);
+        const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
+        c.opcoes[QStringLiteral("rbBackup")] = false;
+        r.ExecutarRestauracao(bkp, conferida, false);
+        QCOMPARE(umTexto(fb, conferida, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+    }
+
+    void restoreNeverLowersThePageSize_data()
+    {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<int>("restaurada");
+        QTest::newRow("small pages grow to 8192") << 4096 << 8192;
+        QTest::newRow("large pages stay") << 16384 << 16384;
+    }
+    void restoreNeverLowersThePageSize()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(int, pagina);
+        QFETCH(int, restaurada);
+        const QString pasta = fb.makeFolder(QStringLiteral("pagina"));
+        const QString db = pasta + QStringLiteral("/YUX.FDB");
+        {
+            zv::fb::Attachment a = zv::fb::Attachment::create(cliente(fb), como(fb, db), pagina);
+            // A key that fits only in pages of 16384 bytes.
+            a.executeAndCommit(QStringLiteral("create table longa (chave varchar(3000) character set octets)"));
+            if (pagina == 16384)
+                a.executeAndCommit(QStringLiteral("create index ix_longa on longa (chave)"));
+            a.executeAndCommit(QStringLiteral("insert into longa values ('x')"));
+        }
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = true;
+        TRotinasBanco r(c);
+        const QString bkp = pasta + QStringLiteral("/BKP.FBK");
+        r.ExecutarBackup(db, bkp);
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
+        c.opcoes[QStringLiteral("rbBackup")] = false;
+        const QString novo = pasta + QStringLiteral("/NOVO.FDB");
+        r.ExecutarRestauracao(bkp, novo, false);
+        QCOMPARE(umTexto(fb, novo, QStringLiteral("select mon$page_size from mon$database")), QString::number(restaurada));
+    }
+
+    void aRunNeverPacksAnEarlierLogBackup()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("logantigo"), true);
+        Contexto c;
+        preparar(c, pasta);
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
+        TRotinasBanco r(c);
+        r.BackupCompleto();
+        QVERIFY(c.logBkp.isEmpty());
+        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
+        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        r.BackupRestore();
+        QVERIFY(c.logBkp.isEmpty());
+    }
+
+    void staleScratchDatabaseIsDroppedAtTheNextRun_data()
+    {
+        QTest::addColumn<bool>("validar");
+        QTest::addColumn<bool>("podeExcluir");
+        QTest::newRow("plain backup, deleted here") << false << true;
+        QTest::newRow("validated backup, dropped by the server") << true << false;
+    }
+    void staleScratchDatabaseIsDroppedAtTheNextRun()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, validar);
+        QFETCH(bool, podeExcluir);
+        const QString pasta = novaPasta(QStringLiteral("rascunho"));
+        const QString rascunho = pasta + QStringLiteral("/YUX.FDB.validando");
+        zv::fb::Attachment(zv::fb::Attachment::create(cliente(fb), como(fb, rascunho))).detach();
+        Contexto c;
+        preparar(c, pasta);
+        c.opcoes[QStringLiteral("rbBackup")] = validar;
+        std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c) : std::make_unique<RotinasSemExcluir>(c);
+        r->ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        QVERIFY(c.linhas.contains(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + rascunho));
+        QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")), validar);
+        QVERIFY(c.linhas.filter(QStringLiteral("FBK: Substituir")).isEmpty());
+        QVERIFY(!QFile::exists(rascunho));
+    }
+
+    void serverWithoutAccessToTheFolderIsReportedInPortuguese_data()
+    {
+        QTest::addColumn<bool>("pastaLocal");
+        QTest::newRow("known before the run") << true;
+        QTest::newRow("the server's error") << false;
+    }
+    void serverWithoutAccessToTheFolderIsReportedInPortuguese()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        QFETCH(bool, pastaLocal);
+        const QString pasta = novaPasta(QStringLiteral("acesso"));
+        QTemporaryDir fechada; // root's own, mode 0700: the server cannot enter
+        QVERIFY(QFile::setPermissions(fechada.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString destino = pastaLocal ? fechada.path() + QStringLiteral("/bkp") : QStringLiteral("/nao-existe-aqui/bkp");
+        if (pastaLocal)
+            QVERIFY(QDir().mkpath(destino));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        QString mensagem;
+        try {
+            r.ExecutarBackup(c.conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            mensagem = e.message();
+        }
+        const QString pastaTexto = QStringLiteral("\"%1/\"").arg(destino);
+        QVERIFY2(mensagem.contains(QStringLiteral("A conta \"firebird\" do servidor de banco de dados")), qPrintable(mensagem));
+        QVERIFY2(mensagem.contains(pastaTexto), qPrintable(mensagem));
+        QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")), !pastaLocal);
+        QVERIFY(c.registros.size() == 1 && c.registros.first().contains(pastaTexto));
+        // The wizard can tell it when the folder is chosen.
+        QCOMPARE(TRotinasBanco::ProblemaPastaDestino(destino, c.conexao.sCaminhoFDB).contains(pastaTexto), pastaLocal);
+        QVERIFY(QDir(destino).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    void restoreFromAFolderTheServerCannotEnterIsRefused()
+    {
+        ZV_REQUIRE_SERVER(fb, firebirdServer);
+        const QString pasta = novaPasta(QStringLiteral("restacesso"));
+        Contexto c;
+        preparar(c, pasta);
+        TRotinasBanco r(c);
+        QTemporaryDir fechada; // root's own, mode 0700
+        const QString bkp = fechada.filePath(QStringLiteral("BKP.FBK"));
+        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        QVERIFY(QFile::copy(pasta + QStringLiteral("/BKP.FBK"), bkp));
+        c.linhas.clear();
+        try {
+            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("A conta \"firebird\" do servidor de banco de dados não tem acesso à pasta \"%1/\"."
+                                                 "\rO Backup não pode ser restaurado.").arg(fechada.path()));
+        }
+        QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files), (QStringList{QStringLiteral("BKP.FBK"), QStringLiteral("YUX.FDB")}));
+    }
+
     void datPathTakesTheFixedCredentials()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
@@ -420,7 +542,7 @@ private slots:
         QVERIFY(!r.Ocupado());
     }
 
-    void restoreOverExistingDatabaseRenamesItFirst()
+    void restoreReplacesTheDatabaseOnlyOnceItSucceeded()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("restaura"));
@@ -439,12 +561,12 @@ private slots:
             QStringLiteral("FBK: Acompanhar = N"),
             QStringLiteral("FBK: Outros Arquivos = N"),
             QStringLiteral("============================"),
-            QStringLiteral("Banco de dados renomeado de \"YUX.FDB\" para \"202401311530_YUX.FDB\""),
             QStringLiteral("FBK: Configurando Serviço..."),
-            QStringLiteral("FBK: Criar .FDB"),
+            QStringLiteral("FBK: Substituir .FDB"),
             QStringLiteral("FBK: Conectando ao Servidor..."),
             QString(),
             QStringLiteral("FBK: Restaurando Backup, Aguarde..."),
+            QStringLiteral("Banco de dados renomeado de \"YUX.FDB\" para \"202401311530_YUX.FDB\""),
             QStringLiteral("FBK: Restauração Finalizada"),
             QStringLiteral("FBK: Início:  31/01/2024 15:30:00"),
             QStringLiteral("FBK: Término: 31/01/2024 15:30:00"),
@@ -454,6 +576,9 @@ private slots:
         QVERIFY(QFile::exists(pasta + QStringLiteral("/202401311530_YUX.FDB")));
         QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
                  QStringLiteral("João"));
+        QStringList arquivos = QDir(pasta).entryList(QDir::Files);
+        QCOMPARE(arquivos, (QStringList{QStringLiteral("202401311530_YUX.FDB"), QStringLiteral("BKP.FBK"),
+                                        QStringLiteral("YUX.FDB")}));
     }
 
     void restoreIsRefusedWhileOthersAreAttached_data()
@@ -537,33 +662,53 @@ private slots:
         QCOMPARE(umTexto(fb, copia, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
     }
 
-    void restoreStopsWhenNoCopyCanBeKept()
+    void restoreWithoutFileRightsKeepsACopyThroughTheServer_data()
+    {
+        QTest::addColumn<bool>("nomeDaCopiaLivre");
+        QTest::newRow("server backs the database up") << true;
+        QTest::newRow("no copy can be kept") << false;
+    }
+    void restoreWithoutFileRightsKeepsACopyThroughTheServer()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
-        const QString pasta = novaPasta(QStringLiteral("semcopia"));
+        QFETCH(bool, nomeDaCopiaLivre);
+        const QString pasta = novaPasta(QStringLiteral("semdireito"));
         Contexto c;
         preparar(c, pasta);
-        RotinasSemMover r(c);
+        RotinasSemDireitos r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
         zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
             .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
-        // The time-stamped name is taken by a folder: no copy can be made there.
-        QVERIFY(QDir(pasta).mkdir(QStringLiteral("202401311530_YUX.FDB")));
+        const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB.FBK");
+        if (!nomeDaCopiaLivre)
+            QVERIFY(QDir(pasta).mkdir(QStringLiteral("202401311530_YUX.FDB.FBK")));
         c.linhas.clear();
 
-        try {
+        if (nomeDaCopiaLivre) {
             r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
-            QFAIL("no error");
-        } catch (const zv::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
+            QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados guardado pelo servidor em \"202401311530_YUX.FDB.FBK\"")));
+            QVERIFY(!(QFileInfo(copia).permissions() & QFileDevice::ReadOther));
+            QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
+            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+            // The kept copy holds the change the restore undid.
+            TRotinasBanco normal(c);
+            const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
+            normal.ExecutarRestauracao(copia, conferida, false);
+            QCOMPARE(umTexto(fb, conferida, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+        } else {
+            try {
+                r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+                QFAIL("no error");
+            } catch (const zv::Error &e) {
+                QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
+            }
+            QVERIFY(c.linhas.contains(QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual.")));
+            QCOMPARE(c.perguntas.size(), 1);
+            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
         }
-        QCOMPARE(c.linhas.mid(5), (QStringList{QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"),
-                                               QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual."),
-                                               QStringLiteral("FBK: Restauração Cancelada.")}));
-        QCOMPARE(c.perguntas.size(), 1);
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".restaurando")));
     }
 
     void restoreConnectFailureLeavesNoClosingLines()

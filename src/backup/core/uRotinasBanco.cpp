@@ -6,6 +6,7 @@
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Service.h"
+#include "platform/firebird/ServerFiles.h"
 #include "shared/uTFuncoes.h"
 
 #include <QCoreApplication>
@@ -26,18 +27,33 @@ const QString kNaoFezBackup = QStringLiteral("Não foi possível Realizar o Back
 const QString kNaoRestaurou = QStringLiteral("Não foi possível Restaurar o Backup");
 const QString kUsuarioFixo = QStringLiteral("PIIROGJ1");
 const QString kUsuarioContagem = QStringLiteral("SYSDBA");
+const QString kRestaurando = QStringLiteral(".restaurando");
 
 // Keeps the service flag true while a service is attached, also when the run raises.
 class MarcaServico {
 public:
-    explicit MarcaServico(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~MarcaServico() { m_flag = false; }
+    explicit MarcaServico(bool &flag) : m_flag(flag), m_antes(flag) { m_flag = true; }
+    ~MarcaServico() { m_flag = m_antes; }
     MarcaServico(const MarcaServico &) = delete;
     MarcaServico &operator=(const MarcaServico &) = delete;
 
 private:
     bool &m_flag;
+    bool m_antes; // services nest (a copy kept by the server inside a restore)
 };
+
+// The server's text when it cannot create or open the backup file it was given.
+bool semAcessoAoArquivo(const QString &mensagemServidor)
+{
+    return mensagemServidor.contains(QStringLiteral("cannot open backup file"), Qt::CaseInsensitive);
+}
+
+QString contaDoServidor(const zv::fb::ServerAccount &conta)
+{
+    return conta.known && !conta.name.isEmpty()
+               ? QStringLiteral("A conta \"%1\" do servidor de banco de dados").arg(conta.name)
+               : QStringLiteral("O servidor de banco de dados");
+}
 
 void desconectar(zv::fb::Service &svc)
 {
@@ -140,6 +156,68 @@ QString TRotinasBanco::MensagemUsuarios(int n) const
 
 // ---- Backup ------------------------------------------------------------------------------
 
+zv::fb::ServiceParams TRotinasBanco::Credenciais(const QString &db) const
+{
+    const TCamposConexao &cx = m_ctx.Conexao();
+    zv::fb::ServiceParams sp{cx.sServidor, cx.sUsuario, cx.sSenha};
+    if (ExtensaoDe(db) == u".DAT") {
+        sp.user = kUsuarioFixo;
+        sp.password = TContasInternas::SenhaBanco(kUsuarioFixo);
+    }
+    return sp;
+}
+
+void TRotinasBanco::Recusar(const QString &motivo, const QString &efeito)
+{
+    Log(QStringLiteral("FBK: ") + motivo);
+    m_ctx.RegistraMensagemLog(motivo);
+    throw zv::Error(motivo + u'\r' + efeito);
+}
+
+QString TRotinasBanco::ProblemaPastaDestino(const QString &pasta, const QString &db)
+{
+    const zv::fb::ServerAccount conta = zv::fb::localServerAccount(db);
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir() || zv::fb::accountCanEnter(conta, pasta))
+        return {};
+    QString p = pasta;
+    if (!p.endsWith(u'/') && !p.endsWith(u'\\'))
+        p += u'/';
+    return contaDoServidor(conta) + QStringLiteral(" não tem acesso à pasta \"%1\".").arg(p);
+}
+
+zv::fb::PendingBackup TRotinasBanco::PrepararDestino(const QString &db, const QString &bkp,
+                                                    zv::fb::ServerAccount &conta)
+{
+    const QString pasta = PastaDe(bkp);
+    conta = zv::fb::localServerAccount(db);
+    // Only a destination on this computer can be checked and made here; a remote server's
+    // folder is the server's business.
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        return {};
+    zv::fb::PendingBackup::removeStale(pasta);
+
+    const QString naoRealizado = QStringLiteral("O Backup não foi realizado.");
+    switch (zv::fb::checkDestination(bkp, conta)) {
+    case zv::fb::Destination::Link:
+    case zv::fb::Destination::Foreign:
+    case zv::fb::Destination::NotAFile:
+        Recusar(QStringLiteral("O destino \"%1\" já existe como link ou arquivo de outro usuário e não será usado.").arg(bkp),
+                naoRealizado);
+        break;
+    case zv::fb::Destination::Free:
+    case zv::fb::Destination::OwnFile:
+        break;
+    }
+    const QString semAcesso = ProblemaPastaDestino(pasta, db);
+    if (!semAcesso.isEmpty())
+        Recusar(semAcesso, naoRealizado);
+
+    QString erro;
+    zv::fb::PendingBackup pendente = zv::fb::PendingBackup::create(bkp, conta, &erro);
+    // This user may not write there while the server may: the server then writes the name itself.
+    return pendente;
+}
+
 void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 {
     const bool verbose = Opcao(QStringLiteral("ckVerbose"));
@@ -163,15 +241,23 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         if (!m_ctx.LogVazio())
             Log(QString());
         LinhasCabecalho(db, bkp);
+
+        zv::fb::ServerAccount conta;
+        zv::fb::PendingBackup pendente;
+        try {
+            pendente = PrepararDestino(db, bkp, conta);
+        } catch (const zv::Error &) {
+            erro = true;
+            throw;
+        }
+        // Scratch files of an interrupted run of this tool.
+        for (const QString &resto : {db + QStringLiteral(".validando"), db + kRestaurando}) {
+            if ((QFileInfo(resto).exists() || QFileInfo(resto).isSymLink()) && DescartarBancoTemporario(resto))
+                Log(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + resto);
+        }
         Log(QStringLiteral("FBK: Configurando Serviço..."));
         Repintar();
-
-        const TCamposConexao &cx = m_ctx.Conexao();
-        zv::fb::ServiceParams sp{cx.sServidor, cx.sUsuario, cx.sSenha};
-        if (ExtensaoDe(db) == u".DAT") {
-            sp.user = kUsuarioFixo;
-            sp.password = TContasInternas::SenhaBanco(kUsuarioFixo);
-        }
+        const zv::fb::ServiceParams sp = Credenciais(db);
 
         Log(QStringLiteral("FBK: Conectando ao Servidor..."));
         Repintar();
@@ -193,20 +279,18 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         if (!verbose)
             Log(QStringLiteral("FBK: Realizando Backup, Aguarde..."));
 
+        const QString rascunho = db + QStringLiteral(".validando");
         auto fechamento = [&] {
             desconectar(*svc);
-            if (validar) {
-                const QString rascunho = db + QStringLiteral(".validando");
-                if (QFile::exists(rascunho))
-                    QFile::remove(rascunho);
-            }
+            if (validar)
+                DescartarBancoTemporario(rascunho);
             const QDateTime termino = Agora();
             Log(QStringLiteral("FBK: Backup Finalizado"));
             LinhasDuracao(inicio, termino);
         };
 
         try {
-            svc->startBackup(db, bkp, verbose);
+            svc->startBackup(db, pendente.isValid() ? pendente.path() : bkp, verbose);
             svc->readAll([&](const QString &linha) {
                 Log(linha);
                 if (verbose)
@@ -215,19 +299,60 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoFezBackup + u':');
+            QString motivo = e.message();
+            if (semAcessoAoArquivo(e.message())) {
+                motivo = contaDoServidor(conta) + QStringLiteral(" não pode gravar na pasta \"%1\".").arg(PastaDe(bkp));
+                Log(QStringLiteral("FBK: ") + motivo);
+            }
             Log(e.message());
-            m_ctx.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + e.message());
+            if (pendente.isValid()) {
+                pendente.discard();
+                Log(QStringLiteral("FBK: O arquivo de backup incompleto foi excluído."));
+            } else if (QFileInfo(bkp).isFile() && !QFileInfo(bkp).isSymLink()) {
+                // The server wrote the final name itself (a folder this user may not write).
+                Log(QFile::remove(bkp)
+                        ? QStringLiteral("FBK: O arquivo de backup incompleto foi excluído.")
+                        : QStringLiteral("FBK: O arquivo \"%1\" está incompleto e não pôde ser excluído.").arg(bkp));
+            }
+            m_ctx.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
             fechamento();
-            throw zv::Error(kNaoFezBackup);
+            throw zv::Error(motivo == e.message() ? kNaoFezBackup : kNaoFezBackup + u'\r' + motivo);
         }
+        // The backup gets its name only now that the server reported no error.
+        QString falhaGravar;
+        const bool legivelPorOutros = pendente.isValid() && !pendente.privateToServer();
+        const bool servidorNomeou = !pendente.isValid();
+        if (pendente.isValid() && !pendente.commit(&falhaGravar)) {
+            erro = true;
+            const QString motivo = QStringLiteral("Não foi possível gravar o arquivo de backup \"%1\": %2").arg(bkp, falhaGravar);
+            Log(kNaoFezBackup + u':');
+            Log(QStringLiteral("FBK: ") + motivo);
+            pendente.discard();
+            Log(QStringLiteral("FBK: O arquivo de backup incompleto foi excluído."));
+            m_ctx.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
+            fechamento();
+            throw zv::Error(kNaoFezBackup + u'\r' + motivo);
+        }
+
+        // Written by the server under its own name: no rights for others, where this user may.
+        if (servidorNomeou && QFileInfo(PastaDe(bkp)).isDir())
+            zv::fb::removeOthersAccess(bkp);
+        if (legivelPorOutros)
+            Log(QStringLiteral("FBK: Atenção: o backup pode ser lido por outros usuários deste computador; inclua "
+                               "este usuário no grupo da conta do servidor de banco de dados."));
 
         if (validar) {
             try {
-                ExecutarRestauracao(bkp, db + QStringLiteral(".validando"), true);
+                ExecutarRestauracao(bkp, rascunho, true);
             } catch (const zv::Error &e) {
+                // A backup that did not validate is no success; the file stays, it may be the only one.
+                erro = true;
                 Log(QStringLiteral("FBK: Falha ao Validar Backup"));
                 Log(e.message());
+                Log(QStringLiteral("FBK: O arquivo de backup foi mantido: ") + bkp);
                 m_ctx.RegistraMensagemLog(QStringLiteral("Falha ao Validar Backup"));
+                fechamento();
+                throw zv::Error(QStringLiteral("Falha ao Validar Backup\rO arquivo de backup foi mantido: ") + bkp);
             }
         }
         fechamento();
@@ -241,6 +366,8 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 void TRotinasBanco::BackupCompleto()
 {
     TCamposConexao &cx = m_ctx.Conexao();
+    // Packing takes the log backup from here: never one of an earlier run.
+    m_ctx.DefinirLogBkp(QString());
     const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
     ExecutarBackup(cx.sCaminhoFDB, arquivo);
 
@@ -254,7 +381,8 @@ void TRotinasBanco::BackupCompleto()
             m_ctx.DefinirLogBkp(logBkp);
             ExecutarBackup(cx.sCaminhoDAT, logBkp);
         } catch (const std::exception &) {
-            // Its lines and question have been shown; packing and upload go on.
+            // Its lines and question have been shown; packing and upload go on without it.
+            m_ctx.DefinirLogBkp(QString());
         }
     }
 
@@ -282,25 +410,106 @@ int TRotinasBanco::UsuariosConectados(const QString &db)
     return zv::fb::countOtherAttachments(zv::fb::Client::load(m_ctx.BibliotecaCliente()), p);
 }
 
-bool TRotinasBanco::PreservarBancoAtual(const QString &db)
+bool TRotinasBanco::CopiarArquivo(const QString &de, const QString &para)
+{
+    if (zv::fb::checkDestination(para, {}) != zv::fb::Destination::Free || !QFile::copy(de, para))
+        return false;
+    // The copy stays usable by the server that owned the original.
+    const QFileInfo original(de);
+    [[maybe_unused]] const int rc = ::chown(QFile::encodeName(para).constData(), original.ownerId(), original.groupId());
+    return true;
+}
+
+bool TRotinasBanco::SubstituirArquivo(const QString &de, const QString &para)
+{
+    return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+}
+
+bool TRotinasBanco::ExcluirArquivo(const QString &caminho)
+{
+    return QFile::remove(caminho);
+}
+
+bool TRotinasBanco::DescartarBancoTemporario(const QString &caminho)
+{
+    const QFileInfo fi(caminho);
+    if (fi.isSymLink())
+        return QFile::remove(caminho); // the link only: never what it points at
+    if (!fi.exists())
+        return true;
+    if (ExcluirArquivo(caminho))
+        return true;
+    // The server owns it and this user may not delete there: the server drops it.
+    try {
+        // A half-restored database was made with the credentials of the database it replaces.
+        QString dono = caminho;
+        if (dono.endsWith(kRestaurando))
+            dono.chop(kRestaurando.size());
+        const zv::fb::ServiceParams sp = Credenciais(dono);
+        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_ctx.BibliotecaCliente()),
+                                                           {sp.server, caminho, sp.user, sp.password, {}, {}});
+        a.drop();
+        return true;
+    } catch (const zv::Error &) {
+        return false;
+    }
+}
+
+int TRotinasBanco::TamanhoPagina(const QString &bkp)
+{
+    // Never below the backup's own: long index keys of larger pages would not fit.
+    const int propria = zv::fb::backupPageSize(bkp);
+    if (propria <= 0)
+        return 0; // unknown here: the server keeps the backup's own
+    return qMax(propria, 8192);
+}
+
+void TRotinasBanco::RestaurarServico(const QString &bkp, const QString &alvo, zv::fb::RestoreMode modo, bool verbose)
+{
+    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), Credenciais(alvo));
+    MarcaServico ativo(m_servicoAtivo);
+    svc.startRestore(bkp, alvo, modo, verbose, TamanhoPagina(bkp), 0);
+    svc.readAll([&](const QString &linha) {
+        Log(linha);
+        if (verbose)
+            Repintar();
+    });
+    svc.detach();
+}
+
+void TRotinasBanco::GuardarBancoAtual(const QString &db)
 {
     const QString novo = PastaDe(db) + Agora().toString(QStringLiteral("yyyyMMddHHmm")) + u'_' + NomeDe(db);
     if (MoverArquivo(db, novo)) {
         Log(QStringLiteral("Banco de dados renomeado de \"%1\" para \"%2\"").arg(NomeDe(db), NomeDe(novo)));
-        return true;
+        return;
     }
     Log(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"));
-    if (!QFile::exists(db))
-        return true; // nothing to keep: the restore creates the database
-    // The restore would replace the only copy: keep one under the time-stamped name first.
-    if (!QFile::exists(novo) && QFile::copy(db, novo)) {
-        // The copy stays usable by the server that owned the original.
-        const QFileInfo original(db);
-        [[maybe_unused]] const int rc = ::chown(QFile::encodeName(novo).constData(), original.ownerId(), original.groupId());
+    if (CopiarArquivo(db, novo)) {
         Log(QStringLiteral("Banco de dados copiado de \"%1\" para \"%2\"").arg(NomeDe(db), NomeDe(novo)));
-        return true;
+        return;
     }
-    return false;
+    // This user may not write in the database folder: the server keeps the copy as a backup.
+    const QString copia = novo + QStringLiteral(".FBK");
+    if (zv::fb::checkDestination(copia, {}) == zv::fb::Destination::Free) {
+        try {
+            zv::fb::Service svc =
+                zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), Credenciais(db));
+            MarcaServico ativo(m_servicoAtivo);
+            svc.startBackup(db, copia, false);
+            svc.readAll([](const QString &) {});
+            svc.detach();
+            zv::fb::removeOthersAccess(copia);
+            Log(QStringLiteral("Banco de dados guardado pelo servidor em \"%1\"").arg(NomeDe(copia)));
+            return;
+        } catch (const zv::Error &e) {
+            Log(e.message());
+        }
+    }
+    Log(QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual."));
+    Log(QStringLiteral("FBK: Restauração Cancelada."));
+    throw zv::Error(QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual."
+                                   "\rO Backup não foi restaurado."));
 }
 
 void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, bool validando)
@@ -308,8 +517,9 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
     const bool verbose = Opcao(QStringLiteral("ckVerbose"));
     bool erro = false;
 
+    // A validation's failure is asked about by the backup run it belongs to.
     auto fim = [&] {
-        if (erro && !m_ctx.ExecucaoAutomatica()
+        if (erro && !validando && !m_ctx.ExecucaoAutomatica()
             && m_ctx.Pergunta(QStringLiteral("Deseja Salvar o Log da Restauração para Envio ao Suporte?"),
                               QStringLiteral("Suporte")))
             m_ctx.SalvarLog();
@@ -319,7 +529,8 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
         if (!validando)
             LinhasCabecalho(db, bkp);
 
-        if (!validando && QFile::exists(db)) {
+        const bool existe = QFile::exists(db);
+        if (!validando && existe) {
             const int n = UsuariosConectados(db);
             if (n > 0) {
                 erro = true;
@@ -331,34 +542,39 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
                 throw zv::Error(msg + QStringLiteral("\rO Backup não pode ser restaurado."));
             }
         }
+        if (!validando && !existe)
+            Log(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"));
 
-        if (!validando && !PreservarBancoAtual(db)) {
+        const zv::fb::ServerAccount conta = zv::fb::localServerAccount(db);
+        const QString pastaBkp = PastaDe(bkp);
+        if (!pastaBkp.isEmpty() && QFileInfo(pastaBkp).isDir() && !zv::fb::accountCanEnter(conta, pastaBkp)) {
             erro = true;
-            Log(QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual."));
-            Log(QStringLiteral("FBK: Restauração Cancelada."));
-            throw zv::Error(QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual."
-                                           "\rO Backup não foi restaurado."));
+            Recusar(contaDoServidor(conta) + QStringLiteral(" não tem acesso à pasta \"%1\".").arg(pastaBkp),
+                    QStringLiteral("O Backup não pode ser restaurado."));
+        }
+
+        // The restore goes into a new file beside the database; the database is replaced only
+        // once the restore ended without error.
+        const QString alvo = validando ? db : db + kRestaurando;
+        DescartarBancoTemporario(alvo); // left over by an interrupted run
+        if (QFileInfo(alvo).isSymLink()) {
+            erro = true;
+            Recusar(QStringLiteral("O arquivo \"%1\" é um link e não será usado.").arg(alvo),
+                    QStringLiteral("O Backup não pode ser restaurado."));
         }
 
         if (!validando) {
             Log(QStringLiteral("FBK: Configurando Serviço..."));
             Repintar();
         }
+        const zv::fb::ServiceParams sp = Credenciais(db);
 
-        const TCamposConexao &cx = m_ctx.Conexao();
-        zv::fb::ServiceParams sp{cx.sServidor, cx.sUsuario, cx.sSenha};
-        if (ExtensaoDe(db) == u".DAT") {
-            sp.user = kUsuarioFixo;
-            sp.password = TContasInternas::SenhaBanco(kUsuarioFixo);
-        }
-
-        zv::fb::RestoreMode modo = zv::fb::RestoreMode::CreateNewDB;
-        if (QFile::exists(db)) {
-            modo = zv::fb::RestoreMode::Replace;
+        const zv::fb::RestoreMode modo =
+            QFile::exists(alvo) ? zv::fb::RestoreMode::Replace : zv::fb::RestoreMode::CreateNewDB;
+        if (validando && modo == zv::fb::RestoreMode::Replace)
             Log(QStringLiteral("FBK: Substituir ") + ExtensaoDe(db));
-        } else if (!validando) {
-            Log(QStringLiteral("FBK: Criar ") + ExtensaoDe(db));
-        }
+        else if (!validando)
+            Log((existe ? QStringLiteral("FBK: Substituir ") : QStringLiteral("FBK: Criar ")) + ExtensaoDe(db));
 
         if (!validando) {
             Log(QStringLiteral("FBK: Conectando ao Servidor..."));
@@ -371,7 +587,8 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             erro = true;
             Log(kNaoConectou + u':');
             Log(e.message());
-            m_ctx.RegistraMensagemLog(e.message());
+            if (!validando) // the backup run records its own failure
+                m_ctx.RegistraMensagemLog(e.message());
             throw zv::Error(kNaoConectou);
         }
         MarcaServico ativo(m_servicoAtivo);
@@ -382,9 +599,7 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             Log(QStringLiteral("FBK: Restaurando Backup, Aguarde..."));
         }
 
-        auto fechamento = [&] {
-            const QDateTime termino = Agora();
-            desconectar(*svc);
+        auto fechamento = [&](const QDateTime &termino) {
             if (validando) {
                 Log(QStringLiteral("FBK: Validação Finalizada"));
             } else {
@@ -394,7 +609,7 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
         };
 
         try {
-            svc->startRestore(bkp, db, modo, verbose, 8192, 0);
+            svc->startRestore(bkp, alvo, modo, verbose, TamanhoPagina(bkp), 0);
             svc->readAll([&](const QString &linha) {
                 Log(linha);
                 if (verbose)
@@ -402,18 +617,63 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             });
         } catch (const zv::Error &e) {
             erro = true;
+            const QDateTime termino = Agora();
+            desconectar(*svc);
             Log(kNaoRestaurou + u':');
+            QString motivo;
+            if (semAcessoAoArquivo(e.message())) {
+                motivo = contaDoServidor(conta) + QStringLiteral(" não pode ler o arquivo \"%1\".").arg(bkp);
+                Log(QStringLiteral("FBK: ") + motivo);
+            }
             Log(e.message());
-            m_ctx.RegistraMensagemLog(e.message());
-            fechamento();
-            throw zv::Error(kNaoRestaurou);
+            if (!validando) {
+                Log(DescartarBancoTemporario(alvo)
+                        ? QStringLiteral("FBK: O banco de dados atual não foi alterado.")
+                        : QStringLiteral("FBK: O banco de dados atual não foi alterado; a restauração incompleta ficou em \"%1\".").arg(alvo));
+                // The backup run records a validation's failure itself.
+                m_ctx.RegistraMensagemLog(motivo.isEmpty() ? e.message() : motivo);
+            }
+            fechamento(termino);
+            throw zv::Error(motivo.isEmpty() ? kNaoRestaurou : kNaoRestaurou + u'\r' + motivo);
         }
-        fechamento();
+        const QDateTime termino = Agora();
+        desconectar(*svc);
+        if (!validando) {
+            try {
+                InstalarRestaurado(alvo, db, bkp, verbose);
+            } catch (const zv::Error &) {
+                erro = true;
+                DescartarBancoTemporario(alvo);
+                throw;
+            }
+        }
+        fechamento(termino);
     } catch (...) {
         fim();
         throw;
     }
     fim();
+}
+
+void TRotinasBanco::InstalarRestaurado(const QString &restaurado, const QString &db, const QString &bkp, bool verbose)
+{
+    if (QFile::exists(db))
+        GuardarBancoAtual(db);
+    if (SubstituirArquivo(restaurado, db))
+        return;
+    // This user may not rename in the database folder: with the backup proven good and the
+    // current database kept, the server restores over it.
+    Log(QStringLiteral("FBK: Substituindo o banco de dados pelo servidor..."));
+    try {
+        RestaurarServico(bkp, db, QFile::exists(db) ? zv::fb::RestoreMode::Replace : zv::fb::RestoreMode::CreateNewDB,
+                         verbose);
+    } catch (const zv::Error &e) {
+        Log(kNaoRestaurou + u':');
+        Log(e.message());
+        m_ctx.RegistraMensagemLog(e.message());
+        throw zv::Error(kNaoRestaurou);
+    }
+    DescartarBancoTemporario(restaurado);
 }
 
 void TRotinasBanco::RestaurarSelecionado()
@@ -464,6 +724,7 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 void TRotinasBanco::BackupRestore()
 {
     TCamposConexao &cx = m_ctx.Conexao();
+    m_ctx.DefinirLogBkp(QString());
     const int n = UsuariosConectados(cx.sCaminhoFDB);
     if (n > 0) {
         const QString msg = MensagemUsuarios(n);

@@ -6,6 +6,12 @@
 #include <functional>
 
 class TContextoExecucao;
+namespace zv::fb {
+class PendingBackup;
+struct ServerAccount;
+struct ServiceParams;
+enum class RestoreMode;
+} // namespace zv::fb
 
 // The database runs of the backup tool: backup with validation, restore, the count of attached
 // users, the file-naming rule and the backup/restore cycle. No window here: options, fields, log
@@ -30,6 +36,10 @@ public:
     // The backup/restore cycle over the product database (and the log database with ckLog).
     void BackupRestore();
 
+    // Why the local database server cannot reach a destination folder (a Portuguese sentence), or
+    // empty; the wizard may say it when the folder is chosen, before any run.
+    static QString ProblemaPastaDestino(const QString &pasta, const QString &db);
+
     // True while a backup or restore service is attached (the window refuses to close).
     bool Ocupado() const { return m_servicoAtivo; }
 
@@ -49,8 +59,15 @@ public:
     void DefinirRelogio(std::function<QDateTime()> relogio);
 
 protected:
-    // Moves a file (the path as it stands on this computer); tests make it fail.
+    // File operations on this computer, on the server-side path; tests make them fail.
+    // Moves the current database to its time-stamped name.
     virtual bool MoverArquivo(const QString &de, const QString &para);
+    // Copies it there when it cannot be moved (never over an existing file).
+    virtual bool CopiarArquivo(const QString &de, const QString &para);
+    // Puts the restored database in place (replacing the name).
+    virtual bool SubstituirArquivo(const QString &de, const QString &para);
+    // Deletes a scratch database the server left.
+    virtual bool ExcluirArquivo(const QString &caminho);
 
 private:
     void Log(const QString &linha);
@@ -59,9 +76,22 @@ private:
     void LinhasCabecalho(const QString &db, const QString &bkp);
     void LinhasDuracao(const QDateTime &inicio, const QDateTime &fim);
     QString MensagemUsuarios(int n) const;
-    // Keeps the current database under its time-stamped name before a restore; false when no
-    // copy of an existing file could be kept (the restore must then not run).
-    bool PreservarBancoAtual(const QString &db);
+    zv::fb::ServiceParams Credenciais(const QString &db) const;
+    // Logs the reason, records it in the history and raises it with the effect.
+    [[noreturn]] void Recusar(const QString &motivo, const QString &efeito);
+    // Checks the backup's destination and makes the private file the server writes into (empty
+    // when the destination is not on this computer or not writable by this user).
+    zv::fb::PendingBackup PrepararDestino(const QString &db, const QString &bkp, zv::fb::ServerAccount &conta);
+    // Removes a scratch or half-restored database (through the server when this user may not);
+    // true when nothing is left under that name.
+    bool DescartarBancoTemporario(const QString &caminho);
+    static int TamanhoPagina(const QString &bkp);
+    void RestaurarServico(const QString &bkp, const QString &alvo, zv::fb::RestoreMode modo, bool verbose);
+    // Keeps the current database under its time-stamped name (moved, copied or backed up by the
+    // server); raises when no copy could be kept.
+    void GuardarBancoAtual(const QString &db);
+    // Puts a restored database in place of `db`, the current one kept as above.
+    void InstalarRestaurado(const QString &restaurado, const QString &db, const QString &bkp, bool verbose);
     QDateTime Agora() const;
 
     TContextoExecucao &m_ctx;

@@ -62,8 +62,10 @@ void requireActive(const Transaction &t)
 void Transaction::commit()
 {
     requireActive(*this);
-    call(*d->client, [&](auto *st) { d->tra->commit(st); });
-    (void)d->tra.release(); // a successful commit releases the interface
+    // A failed commit leaves nothing to roll back later: the interface is only released.
+    Ref<Firebird::ITransaction> tra = std::move(d->tra);
+    call(*d->client, [&](auto *st) { tra->commit(st); });
+    (void)tra.release(); // a successful commit releases the interface
 }
 
 void Transaction::commitRetaining()
@@ -75,8 +77,9 @@ void Transaction::commitRetaining()
 void Transaction::rollback()
 {
     requireActive(*this);
-    call(*d->client, [&](auto *st) { d->tra->rollback(st); });
-    (void)d->tra.release();
+    Ref<Firebird::ITransaction> tra = std::move(d->tra);
+    call(*d->client, [&](auto *st) { tra->rollback(st); });
+    (void)tra.release();
 }
 
 Firebird::ITransaction *Transaction::handle() const
@@ -193,15 +196,19 @@ void requireAttached(const Attachment &a)
 void Attachment::detach()
 {
     requireAttached(*this);
-    call(*d->client, [&](auto *st) { d->att->detach(st); });
-    (void)d->att.release(); // a successful detach releases the interface
+    // A failed detach (the server is gone) is not tried again by the destructor: the interface is
+    // only released.
+    Ref<Firebird::IAttachment> att = std::move(d->att);
+    call(*d->client, [&](auto *st) { att->detach(st); });
+    (void)att.release(); // a successful detach releases the interface
 }
 
 void Attachment::drop()
 {
     requireAttached(*this);
-    call(*d->client, [&](auto *st) { d->att->dropDatabase(st); });
-    (void)d->att.release();
+    Ref<Firebird::IAttachment> att = std::move(d->att);
+    call(*d->client, [&](auto *st) { att->dropDatabase(st); });
+    (void)att.release();
 }
 
 Transaction Attachment::startTransaction(const TransactionOptions &options)

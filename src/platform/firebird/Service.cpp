@@ -69,8 +69,12 @@ void Service::detach()
 {
     if (!isAttached())
         return;
-    call(*d->client, [&](auto *st) { d->svc->detach(st); });
-    (void)d->svc.release(); // a successful detach releases the interface
+    // Taken out first: a failed detach (the connection is gone) must not be tried again by the
+    // destructor, which would detach a broken handle a second time. The interface is then only
+    // released.
+    Ref<Firebird::IService> svc = std::move(d->svc);
+    call(*d->client, [&](auto *st) { svc->detach(st); });
+    (void)svc.release(); // a successful detach releases the interface
 }
 
 namespace {
