@@ -34,10 +34,12 @@ QString harnessEnvFile()
     return QStringLiteral(ZV_SERVERS_DIR "/env");
 }
 
-std::optional<QList<std::pair<QByteArray, QByteArray>>> parseHarnessEnv(const QByteArray &text, QString *error)
+std::optional<QList<std::pair<QByteArray, QByteArray>>> parseHarnessEnv(const QByteArray &text,
+                                                                        QString *error)
 {
     // Values are ports, hosts, paths and hex passwords: no quoting, nothing a shell would expand.
-    static const QRegularExpression line(QStringLiteral("^export (ZV_[A-Z0-9_]+|DISPLAY)=([A-Za-z0-9_.,:/@%+=-]*)$"));
+    static const QRegularExpression line(
+        QStringLiteral("^export (ZV_[A-Z0-9_]+|DISPLAY)=([A-Za-z0-9_.,:/@%+=-]*)$"));
     QList<std::pair<QByteArray, QByteArray>> vars;
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -46,7 +48,9 @@ std::optional<QList<std::pair<QByteArray, QByteArray>>> parseHarnessEnv(const QB
         const auto m = line.match(QString::fromUtf8(lines[i]));
         if (!m.hasMatch()) {
             if (error)
-                *error = QStringLiteral("line %1 is not `export ZV_NAME=value`: %2").arg(i + 1).arg(QString::fromUtf8(lines[i]));
+                *error = QStringLiteral("line %1 is not `export ZV_NAME=value`: %2")
+                             .arg(i + 1)
+                             .arg(QString::fromUtf8(lines[i]));
             return std::nullopt;
         }
         vars.append({m.captured(1).toLatin1(), m.captured(2).toUtf8()});
@@ -68,8 +72,12 @@ void loadHarnessEnvironment()
             qWarning("%s", qPrintable(harnessFileProblem));
             return;
         }
+        // A harness's env sourced by the caller wins; otherwise the display is the harness's too,
+        // not the desktop session the caller may run in.
+        if (qEnvironmentVariable("ZV_TEST_SERVERS") == QLatin1String("1"))
+            return;
         for (const auto &[name, value] : *vars)
-            if (!qEnvironmentVariableIsSet(name.constData()))
+            if (name == "DISPLAY" || !qEnvironmentVariableIsSet(name.constData()))
                 qputenv(name.constData(), value);
     });
 }
@@ -77,10 +85,12 @@ void loadHarnessEnvironment()
 QByteArray missingServerText(const char *what)
 {
     loadHarnessEnvironment();
-    QString text = QStringLiteral("no test server for %1: neither the environment nor %2 names it. Run the test "
-                                  "through ctest in the build folder (it starts the servers), or start them with "
-                                  "`bash tests/harness/servers.sh start %3` first")
-                       .arg(QString::fromLatin1(what), harnessEnvFile(), QStringLiteral(ZV_SERVERS_DIR));
+    QString text =
+        QStringLiteral(
+            "no test server for %1: neither the environment nor %2 names it. Run the test "
+            "through ctest in the build folder (it starts the servers), or start them with "
+            "`bash tests/harness/servers.sh start %3` first")
+            .arg(QString::fromLatin1(what), harnessEnvFile(), QStringLiteral(ZV_SERVERS_DIR));
     if (!harnessFileProblem.isEmpty())
         text += QStringLiteral(" (%1)").arg(harnessFileProblem);
     return text.toLocal8Bit();

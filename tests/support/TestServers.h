@@ -61,7 +61,8 @@ QString harnessEnvFile();
 // of that form with a ZV_* or DISPLAY name and a plain value.
 std::optional<QList<std::pair<QByteArray, QByteArray>>> parseHarnessEnv(const QByteArray &text,
                                                                         QString *error = nullptr);
-// Copies the harness's variables that the environment lacks into it; once per process.
+// Copies the harness's variables that the environment lacks into it (its DISPLAY always), unless
+// the environment is a harness's itself (ZV_TEST_SERVERS=1); once per process.
 void loadHarnessEnvironment();
 // Why `what` is missing and how to start the servers, for a failing test.
 QByteArray missingServerText(const char *what);
@@ -69,8 +70,8 @@ QByteArray missingServerText(const char *what);
 } // namespace zvtest
 
 // Inside a test function: binds `var` to the server or fails the test; never skips.
-#define ZV_REQUIRE_SERVER(var, getter, ...)                                                     \
-    const auto var##_opt = zvtest::getter(__VA_ARGS__);                                         \
-    if (!var##_opt)                                                                             \
-        QFAIL(zvtest::missingServerText(#getter "(" #__VA_ARGS__ ")").constData());             \
+#define ZV_REQUIRE_SERVER(var, getter, ...)                                                        \
+    const auto var##_opt = zvtest::getter(__VA_ARGS__);                                            \
+    if (!var##_opt)                                                                                \
+        QFAIL(zvtest::missingServerText(#getter "(" #__VA_ARGS__ ")").constData());                \
     [[maybe_unused]] const auto &var = *var##_opt
