@@ -89,8 +89,9 @@ QByteArray missingServerText(const char *what)
         QStringLiteral(
             "no test server for %1: neither the environment nor %2 names it. Run the test "
             "through ctest in the build folder (it starts the servers), or start them with "
-            "`bash tests/harness/servers.sh start %3` first")
-            .arg(QString::fromLatin1(what), harnessEnvFile(), QStringLiteral(ZV_SERVERS_DIR));
+            "`bash %3 start %4` first")
+            .arg(QString::fromLatin1(what), harnessEnvFile(), QStringLiteral(ZV_HARNESS),
+                 QStringLiteral(ZV_SERVERS_DIR));
     if (!harnessFileProblem.isEmpty())
         text += QStringLiteral(" (%1)").arg(harnessFileProblem);
     return text.toLocal8Bit();
