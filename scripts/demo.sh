@@ -14,12 +14,15 @@ cmake --build "$build" -j "$(nproc)" --target Backup
 source "$root/scripts/lib/firebird.sh"
 export ZV_NO_POWEROFF=1 # the demo never switches the machine off
 
-demo=${ZV_DEMO_DIR:-$root/demo}
+# A folder made for the demo, outside the clone (whose parents, such as /root, the server's
+# account may not pass through); others may only pass through it to the server's folders.
+demo=${ZV_DEMO_DIR:-/var/tmp/zv-demo}
 program="$demo/programa"  # the product's program folder, with Backup beside its settings
 dados="$demo/dados"       # databases, as the server sees them
 backups="$demo/backups"   # default backup folder: the server writes here
 server="$demo/firebird"
 mkdir -p "$program" "$dados" "$backups"
+chmod 711 "$demo"
 
 pw() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n'; }
 port=$(fb_free_port)
@@ -41,8 +44,9 @@ commit;
 grant create database to user VAQYUX;
 grant create database to user PIIROGJ1;"
 fb_launch "$server" "$port" "$pids"
-chown firebird:firebird "$dados"
-chmod 0777 "$backups" # the server writes backups, the tool packs and removes them
+chown firebird:firebird "$dados" "$backups"
+# The server writes backups; the tool (run as root here) packs and removes them.
+chmod 0750 "$dados" "$backups"
 
 isql() { isql-fb -q "$@"; }
 if [ ! -f "$dados/YUX.FDB" ]; then

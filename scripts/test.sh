@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the test servers, runs the whole suite, stops them.
+# Installs what is missing, builds and runs the whole suite. ctest starts the test servers and the
+# virtual display itself (a fixture in the build folder) and stops them after the last test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZV_BUILD_DIR:-$root/build}
@@ -8,13 +9,7 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-servers=$(mktemp -d /tmp/zv-servers.XXXXXX)
-trap 'bash "$root/tests/harness/servers.sh" stop "$servers"; rm -rf "$servers"' EXIT
-bash "$root/tests/harness/servers.sh" start "$servers"
-# shellcheck disable=SC1091
-source "$servers/env"
-
-export QT_QPA_PLATFORM=offscreen
-export ZV_NO_POWEROFF=1
+# Should ctest itself be interrupted, its cleanup never runs: stop the servers here as well.
+trap 'bash "$root/tests/harness/servers.sh" stop "$build/test-servers"' EXIT
 cd "$build"
 ctest --output-on-failure --timeout 600 -j 2 "$@"

@@ -1,6 +1,8 @@
 # Private Firebird 3 servers on loopback, each in a folder of its own (sourced by the test
 # harness and the demo).
-FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+FB_MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+FB_LIB=/usr/lib/$FB_MULTIARCH/firebird/3.0
+FB_CLIENTLIB=/usr/lib/$FB_MULTIARCH/libfbclient.so.2
 FB_ETC=/etc/firebird/3.0
 FB_PY=/usr/bin/python3
 
@@ -52,13 +54,25 @@ SQL
   chmod 700 "$fb"
 }
 
+# fb_reachable DIR: fails, naming the folder in the way, when user firebird cannot reach DIR.
+# Nothing is widened here: put the server's folders under a parent made for them (mode 711).
+fb_reachable() {
+  local p="" part
+  local -a parts
+  IFS=/ read -ra parts <<<"${1#/}"
+  for part in "${parts[@]}"; do
+    p="$p/$part"
+    if ! setpriv --reuid=firebird --regid=firebird --init-groups test -x "$p" 2>/dev/null; then
+      echo "user firebird cannot pass through $p (to reach $1): choose a folder it can reach" >&2
+      return 1
+    fi
+  done
+}
+
 # fb_launch DIR PORT PIDFILE: starts the server as user firebird and waits for its port.
 fb_launch() {
   local fb=$1 port=$2 pidfile=$3
-  # The server must be able to reach its folder.
-  local p
-  p=$(dirname "$fb")
-  while [ "$p" != "/" ]; do chmod o+x "$p" 2>/dev/null || true; p=$(dirname "$p"); done
+  fb_reachable "$fb" || return 1
   # setpriv changes user without a parent process in between, so the recorded pid is the
   # server's own and stopping it stops the server.
   setpriv --reuid=firebird --regid=firebird --init-groups \

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Throwaway servers for the test suite, on loopback only.
-#   servers.sh start DIR   starts them and writes DIR/env (shell assignments to source)
-#   servers.sh stop DIR    stops whatever DIR/pids lists
+#   servers.sh start DIR          starts them and writes DIR/env (shell assignments to source)
+#   servers.sh fixture-start DIR  the same, unless the environment already names running ones
+#   servers.sh stop DIR           stops whatever DIR/pids lists and removes their folders
+# The servers' folders live in a folder made for them under /tmp (others may only pass through
+# it), since the accounts the servers run as must reach them; DIR/runtime names it.
 # Firebird: a private server with its own folder, security database and a password made for
 # the run. FTP: pyftpdlib serving DIR/ftp, and the production daemons vsftpd and ProFTPD, each
 # with an account locked into its folder and one that is not. SMTP: an aiosmtpd sink writing
@@ -19,7 +22,21 @@ free_port() { fb_free_port; }
 wait_port() { fb_wait_port "$@"; }
 
 stop() {
-  [ -f "$dir/pids" ] || return 0
+  # Stale values would send a later test to ports nobody listens on.
+  rm -f "$dir/env"
+  if [ -f "$dir/pids" ]; then
+    stop_pids
+  fi
+  if [ -f "$dir/runtime" ]; then
+    local old
+    old=$(cat "$dir/runtime")
+    # Only a folder this script made.
+    case "$old" in /tmp/zv-servers.*) rm -rf "$old" ;; esac
+    rm -f "$dir/runtime"
+  fi
+}
+
+stop_pids() {
   while read -r pid; do
     [ -n "$pid" ] || continue
     kill -TERM "$pid" 2>/dev/null || true
@@ -33,7 +50,7 @@ stop() {
 }
 
 start_firebird() {
-  local fb="$dir/firebird" port pw
+  local fb="$run/firebird" port pw
   port=$(free_port)
   pw="T$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   fb_prepare "$fb" "$port" "$pw"
@@ -44,12 +61,12 @@ start_firebird() {
     echo "export ZV_FB_USER=SYSDBA"
     echo "export ZV_FB_PASSWORD=$pw"
     echo "export ZV_FB_DATADIR=$fb/data"
-    echo "export ZV_FB_CLIENTLIB=/usr/lib/x86_64-linux-gnu/libfbclient.so.2"
-  } >>"$dir/env"
+    echo "export ZV_FB_CLIENTLIB=$FB_CLIENTLIB"
+  } >>"$dir/env.new"
 }
 
 start_ftp() {
-  local port root="$dir/ftp"
+  local port root="$run/ftp"
   rm -rf "$root"; mkdir -p "$root"
   port=$(free_port)
   "$PY" -m pyftpdlib -i 127.0.0.1 -p "$port" -w -u zvtest -P zvtest-ftp -d "$root" >"$dir/ftp.out" 2>&1 &
@@ -61,7 +78,7 @@ start_ftp() {
     echo "export ZV_FTP_USER=zvtest"
     echo "export ZV_FTP_PASSWORD=zvtest-ftp"
     echo "export ZV_FTP_ROOT=$root"
-  } >>"$dir/env"
+  } >>"$dir/env.new"
 }
 
 # The account the vsftpd instances log in with: vsftpd checks passwords only through PAM, so it
@@ -73,9 +90,9 @@ vsftpd_bin() {
   command -v vsftpd 2>/dev/null || echo /usr/local/lib/zv-vsftpd/usr/sbin/vsftpd
 }
 
-# start_vsftpd NAME CHROOT(YES|NO): one standalone instance serving DIR/NAME/home.
+# start_vsftpd NAME CHROOT(YES|NO): one standalone instance serving RUNTIME/NAME/home.
 start_vsftpd() {
-  local name=$1 chroot=$2 base="$dir/$1" port var
+  local name=$1 chroot=$2 base="$run/$1" port var
   var=$(echo "$name" | tr 'a-z' 'A-Z')
   rm -rf "$base"; mkdir -p "$base/home" "$base/empty"
   # Several harnesses may start at once: one of them at a time touches the account files.
@@ -125,13 +142,13 @@ CONF
     echo "export ZV_${var}_PASSWORD=$FTP_ACCOUNT_PASSWORD"
     echo "export ZV_${var}_ROOT=$base/home"
     echo "export ZV_${var}_LOG=$base/vsftpd.log"
-  } >>"$dir/env"
+  } >>"$dir/env.new"
 }
 
 # One standalone ProFTPD with two accounts of its own (no local accounts): "zvpreso" is locked
 # into its folder, "zvlivre" is not. Sessions run as nobody.
 start_proftpd() {
-  local base="$dir/proftpd" port pw hash uid gid
+  local base="$run/proftpd" port pw hash uid gid
   rm -rf "$base"; mkdir -p "$base/preso" "$base/livre"
   uid=$(id -u nobody); gid=$(id -g nobody)
   chown "$uid:$gid" "$base/preso" "$base/livre"
@@ -183,12 +200,12 @@ CONF
       echo "export ZV_PROFTPD_${who^^}_USER=zv$who"
       echo "export ZV_PROFTPD_${who^^}_PASSWORD=$pw"
       echo "export ZV_PROFTPD_${who^^}_ROOT=$base/$who"
-    } >>"$dir/env"
+    } >>"$dir/env.new"
   done
 }
 
 start_smtp() {
-  local port spool="$dir/smtp"
+  local port spool="$run/smtp"
   rm -rf "$spool"; mkdir -p "$spool"
   port=$(free_port)
   "$PY" -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox "$spool/mbox" >"$dir/smtp.out" 2>&1 &
@@ -198,7 +215,7 @@ start_smtp() {
     echo "export ZV_SMTP_HOST=127.0.0.1"
     echo "export ZV_SMTP_PORT=$port"
     echo "export ZV_SMTP_MAILBOX=$spool/mbox"
-  } >>"$dir/env"
+  } >>"$dir/env.new"
 }
 
 # A virtual display with a tray host, for the notification-area tests (label gui).
@@ -215,25 +232,49 @@ start_display() {
   local display=":$(head -n1 "$dir/display")"
   DISPLAY=$display trayer --edge bottom --align right --widthtype request --height 32 >"$dir/trayer.out" 2>&1 &
   echo $! >>"$dir/pids"
-  echo "export DISPLAY=$display" >>"$dir/env"
+  echo "export DISPLAY=$display" >>"$dir/env.new"
+}
+
+start_all() {
+  mkdir -p "$dir"
+  stop
+  run=$(mktemp -d /tmp/zv-servers.XXXXXX)
+  echo "$run" >"$dir/runtime"
+  # The accounts of Firebird and the FTP daemons pass through it to their own folders.
+  chmod 711 "$run"
+  : >"$dir/env.new"
+  start_firebird
+  start_ftp
+    start_vsftpd vsftpd_preso YES
+    start_vsftpd vsftpd_livre NO
+    start_proftpd
+  start_smtp
+  start_display
+  echo "export ZV_TEST_SERVERS=1" >>"$dir/env.new"
+  # Readers see the whole file or none.
+  mv "$dir/env.new" "$dir/env"
+}
+
+# A failed start leaves nothing running behind.
+stop_on_failure() {
+  local status=$?
+  [ "$status" = 0 ] || stop
 }
 
 case "$cmd" in
   start)
-    mkdir -p "$dir"
-    stop
-    : >"$dir/env"
-    start_firebird
-    # Accounts of the FTP daemons reach their folders through this one.
-    chmod 711 "$dir"
-    start_ftp
-    start_vsftpd vsftpd_preso YES
-    start_vsftpd vsftpd_livre NO
-    start_proftpd
-    start_smtp
-    start_display
-    echo "export ZV_TEST_SERVERS=1" >>"$dir/env"
+    trap stop_on_failure EXIT
+    start_all
+    ;;
+  fixture-start)
+    # A script that sourced a harness's env before ctest already runs servers for the suite.
+    if [ "${ZV_TEST_SERVERS:-}" = 1 ]; then
+      echo "test servers given by the environment; none started"
+      exit 0
+    fi
+    trap stop_on_failure EXIT
+    start_all
     ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|fixture-start|stop DIR" >&2; exit 2 ;;
 esac

@@ -4,8 +4,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <qplatformdefs.h>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
+
+#include <mutex>
 
 #include <grp.h>
 #include <pwd.h>
@@ -15,16 +18,83 @@ namespace zvtest {
 
 namespace {
 
+// Why the harness's file was not taken, for the message of a missing server.
+QString harnessFileProblem;
+
 QString env(const char *name)
 {
+    loadHarnessEnvironment();
     return qEnvironmentVariable(name);
 }
 
 } // namespace
 
-bool serversRequired()
+QString harnessEnvFile()
 {
-    return env("ZV_TEST_SERVERS") == QLatin1String("1");
+    return QStringLiteral(ZV_SERVERS_DIR "/env");
+}
+
+std::optional<QList<std::pair<QByteArray, QByteArray>>> parseHarnessEnv(const QByteArray &text,
+                                                                        QString *error)
+{
+    // Values are ports, hosts, paths and hex passwords: no quoting, nothing a shell would expand.
+    static const QRegularExpression line(
+        QStringLiteral("^export (ZV_[A-Z0-9_]+|DISPLAY)=([A-Za-z0-9_.,:/@%+=-]*)$"));
+    QList<std::pair<QByteArray, QByteArray>> vars;
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto m = line.match(QString::fromUtf8(lines[i]));
+        if (!m.hasMatch()) {
+            if (error)
+                *error = QStringLiteral("line %1 is not `export ZV_NAME=value`: %2")
+                             .arg(i + 1)
+                             .arg(QString::fromUtf8(lines[i]));
+            return std::nullopt;
+        }
+        vars.append({m.captured(1).toLatin1(), m.captured(2).toUtf8()});
+    }
+    return vars;
+}
+
+void loadHarnessEnvironment()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QFile f(harnessEnvFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QString error;
+        const auto vars = parseHarnessEnv(f.readAll(), &error);
+        if (!vars) {
+            harnessFileProblem = QStringLiteral("%1 was ignored: %2").arg(f.fileName(), error);
+            qWarning("%s", qPrintable(harnessFileProblem));
+            return;
+        }
+        // A harness's env sourced by the caller wins; otherwise the display is the harness's too,
+        // not the desktop session the caller may run in.
+        if (qEnvironmentVariable("ZV_TEST_SERVERS") == QLatin1String("1"))
+            return;
+        for (const auto &[name, value] : *vars)
+            if (name == "DISPLAY" || !qEnvironmentVariableIsSet(name.constData()))
+                qputenv(name.constData(), value);
+    });
+}
+
+QByteArray missingServerText(const char *what)
+{
+    loadHarnessEnvironment();
+    QString text =
+        QStringLiteral(
+            "no test server for %1: neither the environment nor %2 names it. Run the test "
+            "through ctest in the build folder (it starts the servers), or start them with "
+            "`bash %3 start %4` first")
+            .arg(QString::fromLatin1(what), harnessEnvFile(), QStringLiteral(ZV_HARNESS),
+                 QStringLiteral(ZV_SERVERS_DIR));
+    if (!harnessFileProblem.isEmpty())
+        text += QStringLiteral(" (%1)").arg(harnessFileProblem);
+    return text.toLocal8Bit();
 }
 
 std::optional<FirebirdServer> firebirdServer()

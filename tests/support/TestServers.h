@@ -5,7 +5,9 @@
 
 #include <optional>
 
-// Servers started for the suite by tests/harness/servers.sh, found through ZV_* variables.
+// Servers started for the suite by tests/harness/servers.sh, found through ZV_* variables: those
+// of the environment, or else those the harness wrote into the build tree's test-servers/env
+// (ctest starts the harness there as a fixture and cannot pass variables between tests).
 namespace zvtest {
 
 struct FirebirdServer {
@@ -53,18 +55,23 @@ std::optional<FtpServer> ftpServer(const QString &name = QStringLiteral("pyftpdl
 void addFtpServerRows();
 std::optional<SmtpServer> smtpServer();
 
-// True when the suite runs with the harness (scripts/test.sh): a missing server is then a failure,
-// otherwise the test is skipped.
-bool serversRequired();
+// The harness's env file the fixture writes.
+QString harnessEnvFile();
+// Parses the harness's `export NAME=value` lines; nullopt (and `error` set) when any line is not
+// of that form with a ZV_* or DISPLAY name and a plain value.
+std::optional<QList<std::pair<QByteArray, QByteArray>>> parseHarnessEnv(const QByteArray &text,
+                                                                        QString *error = nullptr);
+// Copies the harness's variables that the environment lacks into it (its DISPLAY always), unless
+// the environment is a harness's itself (ZV_TEST_SERVERS=1); once per process.
+void loadHarnessEnvironment();
+// Why `what` is missing and how to start the servers, for a failing test.
+QByteArray missingServerText(const char *what);
 
 } // namespace zvtest
 
-// Inside a test function: binds `var` to the server or skips/fails the test.
-#define ZV_REQUIRE_SERVER(var, getter, ...)                                                     \
-    const auto var##_opt = zvtest::getter(__VA_ARGS__);                                         \
-    if (!var##_opt) {                                                                           \
-        if (zvtest::serversRequired())                                                          \
-            QFAIL("test server missing although the harness ran");                              \
-        QSKIP("no test server; run through scripts/test.sh");                                   \
-    }                                                                                           \
+// Inside a test function: binds `var` to the server or fails the test; never skips.
+#define ZV_REQUIRE_SERVER(var, getter, ...)                                                        \
+    const auto var##_opt = zvtest::getter(__VA_ARGS__);                                            \
+    if (!var##_opt)                                                                                \
+        QFAIL(zvtest::missingServerText(#getter "(" #__VA_ARGS__ ")").constData());                \
     [[maybe_unused]] const auto &var = *var##_opt
