@@ -63,6 +63,7 @@ private slots:
     void movedReportGetsCodeFromDatabase();
     void templateSistemaByAccessMode_data();
     void templateSistemaByAccessMode();
+    void templateWithoutSistemaRenamedAndDeleted();
     void refusedRenameOfDeletedFolderRollsBack();
     void refusedFolderCreationStillUsesCode();
     void deletedFolderTakesItsReports();
@@ -213,6 +214,29 @@ void tst_RepositorioRelatorios::templateSistemaByAccessMode()
     modelos.post();
     QVERIFY(repositorio.SalvarAlteracoes(modelos));
     QCOMPARE(linhas(fb, banco, "SELECT SISTEMA, CODIGO, NOME FROM FR_MODELOS"), QStringList{sistema + " 1 Retrato"});
+}
+
+void tst_RepositorioRelatorios::templateWithoutSistemaRenamedAndDeleted()
+{
+    ZV_REQUIRE_SERVER(fb, firebirdServer);
+    // SISTEMA may be empty in the product's table; such a row is still found by its key.
+    const QString banco = bancoteste::criar(fb, "modelo-sem-sistema",
+        {"INSERT INTO FR_MODELOS (SISTEMA, CODIGO, NOME) VALUES (NULL, 0, 'Antigo')",
+         "INSERT INTO FR_MODELOS (SISTEMA, CODIGO, NOME) VALUES ('N', 0, 'Retrato')"});
+    TRepositorioRelatorios repositorio{TLinhaComando(argumentos(fb, banco))};
+    repositorio.AbrirModelos();
+    zv::data::DataSet &modelos = repositorio.cdsModelos();
+    QVERIFY(TRepositorioRelatorios::LocalizarPorNome(modelos, "Antigo"));
+    modelos.edit();
+    modelos.setValue("NOME", "Antigo renomeado");
+    modelos.post();
+    QVERIFY(repositorio.SalvarAlteracoes(modelos));
+    QCOMPARE(linhas(fb, banco, "SELECT SISTEMA, CODIGO, NOME FROM FR_MODELOS ORDER BY CODIGO"),
+             (QStringList{"<null> 1 Antigo renomeado", "N 2 Retrato"}));
+    QVERIFY(TRepositorioRelatorios::LocalizarPorNome(modelos, "Antigo renomeado"));
+    modelos.deleteRecord();
+    QVERIFY(repositorio.SalvarAlteracoes(modelos));
+    QCOMPARE(linhas(fb, banco, "SELECT SISTEMA, CODIGO, NOME FROM FR_MODELOS"), QStringList{"N 2 Retrato"});
 }
 
 void tst_RepositorioRelatorios::refusedRenameOfDeletedFolderRollsBack()
