@@ -77,7 +77,8 @@ void tst_RepositorioRelatorios::cachedSetsInNameOrder()
     ZV_REQUIRE_SERVER(fb, firebirdServer);
     const QString banco = bancoteste::criar(fb, "ordem",
         {"INSERT INTO FR_PASTAS VALUES (3, 'Vendas', 0)", "INSERT INTO FR_PASTAS VALUES (1, 'Compras', 0)",
-         "INSERT INTO FR_PASTAS VALUES (0, 'Estoque', 0)",
+         "INSERT INTO FR_PASTAS VALUES (0, 'Estoque', 0)", "INSERT INTO FR_PASTAS VALUES (5, 'Ética', 0)",
+         "INSERT INTO FR_PASTAS VALUES (6, 'contábil', 0)", "INSERT INTO FR_PASTAS VALUES (7, 'Compras', 0)",
          "INSERT INTO FR_RELATORIOS (PASTA, CODIGO, NOME, TIPO, MODIFICADO) VALUES (3, 0, 'Mensal', 1, 45000)",
          "INSERT INTO FR_RELATORIOS (PASTA, CODIGO, NOME, TIPO, MODIFICADO) VALUES (3, 0, 'Anual', 1, 45000)",
          "INSERT INTO FR_RELATORIOS (PASTA, CODIGO, NOME, TIPO, MODIFICADO) VALUES (1, 0, 'Outra pasta', 1, 45000)",
@@ -88,7 +89,10 @@ void tst_RepositorioRelatorios::cachedSetsInNameOrder()
     QVERIFY(repositorio.Conexao().Conectada());
     QCOMPARE(nomes(repositorio.cdsModelos()), (QStringList{"Paisagem", "Retrato"}));
     repositorio.AbrirPastas();
-    QCOMPARE(nomes(repositorio.cdsFolder()), (QStringList{"Compras", "Estoque", "Vendas"}));
+    QCOMPARE(nomes(repositorio.cdsFolder()), (QStringList{"Compras", "Compras", "contábil", "Estoque", "Ética", "Vendas"}));
+    // Of two folders sharing a name the first in the list is found.
+    QVERIFY(TRepositorioRelatorios::LocalizarPorNome(repositorio.cdsFolder(), "Compras"));
+    QCOMPARE(repositorio.cdsFolder().value("CODIGO").toInt(), 1);
     QVERIFY(TRepositorioRelatorios::LocalizarPorNome(repositorio.cdsFolder(), "Vendas"));
     QCOMPARE(repositorio.cdsFolder().value("CODIGO").toInt(), 3);
     QVERIFY(!TRepositorioRelatorios::LocalizarPorNome(repositorio.cdsFolder(), "vendas"));

@@ -39,7 +39,9 @@ FieldDef Nome()
 void DefinirCampos(DataSet &cds, const QList<FieldDef> &campos)
 {
     cds.setFields(campos);
-    cds.setIndexFieldNames(QStringLiteral("NOME"));
+    // Name order as a reader expects it: letter case and accents do not move a name to the end.
+    cds.addIndexDef({QStringLiteral("porNome"), {QStringLiteral("NOME")}, false, true});
+    cds.setIndexName(QStringLiteral("porNome"));
 }
 
 struct Tabela {
@@ -87,15 +89,12 @@ TRepositorioRelatorios::TRepositorioRelatorios(const TLinhaComando &linhaComando
 
 TRepositorioRelatorios::~TRepositorioRelatorios() = default;
 
-void TRepositorioRelatorios::Preencher(DataSet &cds, const QString &sql, int pasta)
+void TRepositorioRelatorios::Preencher(DataSet &cds, const QString &sql, const QList<zv::data::SqlParam> &parametros)
 {
     zv::fb::Attachment &anexo = FConexao.Anexo();
     zv::fb::TransactionOptions opcoes;
     opcoes.readOnly = true;
     zv::fb::Transaction leitura = anexo.startTransaction(opcoes);
-    QList<zv::data::SqlParam> parametros;
-    if (sql == SqlRelatorios)
-        parametros.append({QStringLiteral("PASTA"), pasta});
     zv::data::fillFromQuery(cds, anexo, leitura, sql, parametros);
     leitura.commit();
     cds.first();
@@ -108,7 +107,7 @@ void TRepositorioRelatorios::AbrirPastas()
 
 void TRepositorioRelatorios::AbrirRelatorios(int pasta)
 {
-    Preencher(*FItem, SqlRelatorios, pasta);
+    Preencher(*FItem, SqlRelatorios, {{QStringLiteral("PASTA"), pasta}});
 }
 
 void TRepositorioRelatorios::AbrirModelos()

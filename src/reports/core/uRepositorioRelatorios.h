@@ -4,13 +4,15 @@
 #include "reports/core/uLinhaComando.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
 
 namespace zv::data {
 class DataSet;
-}
+struct SqlParam;
+} // namespace zv::data
 
 // What the repository tells the user while saving; the explorer window shows it in a message box.
 class IMensagensRepositorio {
@@ -75,7 +77,7 @@ public:
     static void GravarLayoutDeArquivo(zv::data::DataSet &cds, const QString &arquivo);
 
 private:
-    void Preencher(zv::data::DataSet &cds, const QString &sql, int pasta = 0);
+    void Preencher(zv::data::DataSet &cds, const QString &sql, const QList<zv::data::SqlParam> &parametros = {});
 
     const TLinhaComando FLinhaComando; // before FConexao, which reads it
     TConexao FConexao;
