@@ -58,6 +58,14 @@ insert into CLIENTES values (2, 'João da Silva', -20.00, '2021-11-15');
 insert into CLIENTES values (3, 'Maria Conceição', 0, '2024-06-30');
 commit;
 SQL
+  # The report repository tables the product database carries, with a few folders.
+  isql -user VAQYUX -password "$produto" -i "$root/tests/fixtures/repositorio-relatorios.sql" "127.0.0.1/$port:$dados/YUX.FDB"
+  isql -user VAQYUX -password "$produto" "127.0.0.1/$port:$dados/YUX.FDB" <<SQL
+insert into FR_PASTAS values (0, 'Sistema', 0);
+insert into FR_PASTAS values (1, 'Vendas', 0);
+insert into FR_PASTAS values (2, 'Financeiro', 0);
+commit;
+SQL
 fi
 if [ ! -f "$dados/SYSTEM.DAT" ]; then
   isql <<SQL

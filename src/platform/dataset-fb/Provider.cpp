@@ -325,8 +325,9 @@ QList<RefusedChange> resolveChanges(const DataSet &ds, fb::Attachment &attachmen
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         } else {
             QStringList where;
+            // A null key value (a key column the table allows empty) must still find its row.
             for (int k : keys)
-                where << quoted(fields.at(k).name) + QStringLiteral(" = ?");
+                where << quoted(fields.at(k).name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
             if (r.status == RowStatus::Modified) {
                 QStringList sets;
                 for (int i = 0; i < fields.size(); ++i) {
