@@ -37,6 +37,8 @@ public:
     {
         if (!m_raiz.isValid())
             return false;
+        // The server's account passes through this folder to its own; it lists nothing here.
+        ::chmod(QFile::encodeName(m_raiz.path()).constData(), 0711);
         m_pasta = m_raiz.filePath(QStringLiteral("fb"));
         m_senha = QStringLiteral("P") + QString::number(::getpid()) + QStringLiteral("x") + QString::number(qint64(QDateTime::currentMSecsSinceEpoch()));
         const QString saida = Rodar(QStringLiteral("set -e; source \"$0\"; porta=$(fb_free_port); "
