@@ -32,7 +32,7 @@ struct CObject {
     ItemStyle style;
     int styleIndex = -1;
     bool stretches = false;
-    bool totalPagesOnly = false;
+    bool bareTotalPages = false;
 };
 
 struct CBand {
@@ -355,16 +355,18 @@ private:
             else
                 c.text = TextTemplate::compile(QString(text).replace(u'[', QStringLiteral("[' + '[' + '")), ctx);
             c.stretches = o.stretchMode == u"smActualHeight" || o.stretchMode == u"smMaxHeight";
-            bool onlyTotal = c.text.hasExpressions();
+            // A bare [TotalPages#] is finished when the count is known; any other use of it needs
+            // the count while filling, hence a counting pass first.
+            bool bareTotal = false;
             for (const Expression &e : c.text.expressions()) {
                 const QString s = e.source().trimmed();
-                const bool total = s.compare(u"TotalPages#", Qt::CaseInsensitive) == 0;
-                onlyTotal = onlyTotal && total;
-                if (!total && s.contains(u"TotalPages", Qt::CaseInsensitive))
+                if (s.compare(u"TotalPages#", Qt::CaseInsensitive) == 0)
+                    bareTotal = true;
+                else if (s.contains(u"TotalPages", Qt::CaseInsensitive))
                     m_needsTwoPasses = true;
             }
-            c.totalPagesOnly = onlyTotal && !c.stretches;
-            if (onlyTotal && c.stretches)
+            c.bareTotalPages = bareTotal && !c.stretches;
+            if (bareTotal && c.stretches)
                 m_needsTwoPasses = true;
         } else if (o.kind == ReportObject::Kind::CheckBox && !o.checkExpression.trimmed().isEmpty()) {
             c.check = Expression::compile(o.checkExpression, ctx);
@@ -701,7 +703,7 @@ private:
             const CObject &o = b.objects[i];
             m.heights[i] = o.object->geometry.height;
             if (o.object->isText() || (o.object->kind == ReportObject::Kind::Barcode && !o.barcode)) {
-                m_totalPlaceholder = o.totalPagesOnly && !m_counting && !m_needsTwoPasses;
+                m_totalPlaceholder = o.bareTotalPages && !m_counting && !m_needsTwoPasses;
                 m.texts[i] = o.text.evaluate(*this, o.object->displayFormat);
                 m_totalPlaceholder = false;
             } else if (o.barcode) {
@@ -804,7 +806,7 @@ private:
                 return;
             item.text = qint32(m_page.texts.size());
             m_page.texts.append(text);
-            if (o.totalPagesOnly && text.contains(PreparedReport::totalPagesMarker()))
+            if (o.bareTotalPages && text.contains(PreparedReport::totalPagesMarker()))
                 m_page.totalPageTexts.append(item.text);
         }
         m_page.items.push_back(item);

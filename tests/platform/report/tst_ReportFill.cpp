@@ -1,0 +1,238 @@
+#include "ReportTestHelpers.h"
+
+#include "platform/core/DayNumber.h"
+#include "platform/core/Error.h"
+#include "platform/core/RegionalSettings.h"
+#include "platform/report/data/RowSource.h"
+#include "platform/report/fill/Fill.h"
+
+#include <QtTest>
+
+using namespace zv::report;
+using zvtest::findText;
+using zvtest::loadLayout;
+using zvtest::placedTexts;
+using zvtest::textsOf;
+
+namespace {
+
+constexpr double kMargin = 10 * 96 / 25.4;
+
+Value dec(qint64 unscaled, int scale) { return Value::fromDecimal(zv::Decimal(unscaled, scale)); }
+Value txt(const char *s) { return Value::fromText(QString::fromUtf8(s)); }
+Value num(qint64 v) { return Value::fromInteger(v); }
+
+MemoryRowSource sales()
+{
+    return MemoryRowSource({QStringLiteral("NOME"), QStringLiteral("VALOR")},
+                           {{txt("Ana"), dec(1050, 2)}, {txt("Bia"), dec(120025, 2)}, {txt("Caio"), dec(300, 2)}});
+}
+
+PreparedReport fill(const Report &report, QHash<QString, RowSource *> sources, FillOptions options = {})
+{
+    options.sources = std::move(sources);
+    return fillReport(report, options);
+}
+
+} // namespace
+
+class tst_ReportFill : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { zv::RegionalSettings::setCurrent(zv::RegionalSettings::brazilian()); }
+
+    void listPrintsRowsTotalsAndPageCount()
+    {
+        MemoryRowSource q1 = sales();
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-list-with-sums.fr3")), {{QStringLiteral("Q1"), &q1}});
+        QCOMPARE(r.pageCount(), 1);
+        const auto placed = placedTexts(r);
+        QCOMPARE(textsOf(placed),
+                 QStringList({QStringLiteral("Lista de vendas"), QStringLiteral("Ana"), QStringLiteral("10,50"), QStringLiteral("1"),
+                              QStringLiteral("Bia"), QStringLiteral("1.200,25"), QStringLiteral("2"), QStringLiteral("Caio"),
+                              QStringLiteral("3,00"), QStringLiteral("3"), QStringLiteral("Total: 1.213,75"),
+                              QStringLiteral("3 vendas, maior 1200,25, menor 3, média 404,58"),
+                              QStringLiteral("Página 1 de 1")}));
+        // Page header at the top margin, rows one band height apart below it.
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Lista de vendas"))->top - kMargin) < 0.01);
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Ana"))->top - (kMargin + 30)) < 0.01);
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Bia"))->top - (kMargin + 50)) < 0.01);
+        QVERIFY(qAbs(findText(placed, QStringLiteral("1.200,25"))->left - (kMargin + 400)) < 0.01);
+        // The page footer stands at the bottom of the page.
+        const double pageHeight = 297 * 96 / 25.4;
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Página 1 de 1"))->top - (pageHeight - kMargin - 20)) < 0.01);
+    }
+
+    void nestedGroupsCloseWithTheirOwnTotals()
+    {
+        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("BAIRRO"), QStringLiteral("NOME"), QStringLiteral("VALOR")},
+                           {{txt("SP"), txt("Centro"), txt("Ana"), num(5)},
+                            {txt("SP"), txt("Centro"), txt("Bia"), num(7)},
+                            {txt("SP"), txt("Moema"), txt("Caio"), num(0)},
+                            {txt("SP"), txt("Moema"), txt("Davi"), num(3)},
+                            {txt("RJ"), txt("Lapa"), txt("Eva"), num(2)}});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-nested-groups-with-footers.fr3")), {{QStringLiteral("Q1"), &q1}});
+        QCOMPARE(textsOf(placedTexts(r)),
+                 QStringList({QStringLiteral("Cidade: SP"), QStringLiteral("Bairro: Centro"), QStringLiteral("1. Ana"),
+                              QStringLiteral("2. Bia"), QStringLiteral("Bairro Centro: 2 clientes, 12"),
+                              QStringLiteral("Bairro: Moema"), QStringLiteral("1. Davi"),
+                              QStringLiteral("Bairro Moema: 1 clientes, 3"), QStringLiteral("Cidade SP: 3 clientes, 15"),
+                              QStringLiteral("Cidade: RJ"), QStringLiteral("Bairro: Lapa"), QStringLiteral("1. Eva"),
+                              QStringLiteral("Bairro Lapa: 1 clientes, 2"), QStringLiteral("Cidade RJ: 1 clientes, 2")}));
+    }
+
+    void detailRowsFollowTheirMaster()
+    {
+        MemoryRowSource q1({QStringLiteral("CLIENTE"), QStringLiteral("NOME")},
+                           {{num(1), txt("Ana")}, {num(2), txt("Bia")}, {num(3), txt("Caio")}});
+        MemoryRowSource q2({QStringLiteral("CLIENTE"), QStringLiteral("NUMERO"), QStringLiteral("TOTAL")},
+                           {{num(1), num(10), dec(550, 2)}, {num(1), num(11), dec(450, 2)}, {num(3), num(30), dec(100, 2)}},
+                           {QStringLiteral("CLIENTE")});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-master-detail.fr3")),
+                                      {{QStringLiteral("Q1"), &q1}, {QStringLiteral("Q2"), &q2}});
+        QCOMPARE(textsOf(placedTexts(r)),
+                 QStringList({QStringLiteral("Cliente Ana"), QStringLiteral("Pedido 10 de Ana: 5,50"),
+                              QStringLiteral("Pedido 11 de Ana: 4,50"), QStringLiteral("Soma 10,00"),
+                              QStringLiteral("Cliente Bia"), QStringLiteral("Cliente Caio"),
+                              QStringLiteral("Pedido 30 de Caio: 1,00"), QStringLiteral("Soma 1,00")}));
+    }
+
+    void pageBreaksNumberPagesAgainstTheTotal()
+    {
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-page-break-two-passes.fr3")), {});
+        const auto placed = placedTexts(r);
+        const int total = r.pageCount();
+        QVERIFY(total >= 3);
+        for (int page = 0; page < total; ++page) {
+            const QString footer = page + 1 == total ? QStringLiteral("Última página")
+                                                     : QStringLiteral("Página %1 de %2").arg(page + 1).arg(total);
+            const PreparedPage p = r.page(page);
+            QVERIFY2(p.texts.contains(footer), qPrintable(footer));
+        }
+        // Every row once, in order; none crosses the bottom of the page.
+        int row = 0;
+        for (const auto &t : placed) {
+            if (!t.text.startsWith(QStringLiteral("Linha ")))
+                continue;
+            QCOMPARE(t.text, QStringLiteral("Linha %1 na página %2").arg(++row).arg(t.page + 1));
+            QVERIFY(t.top + 40 <= 297 * 96 / 25.4 - kMargin - 20 + 0.01);
+        }
+        QCOMPARE(row, 60);
+        // The title only on the first page; the summary starts a page of its own.
+        QCOMPARE(findText(placed, QStringLiteral("Relatório de linhas"))->page, 0);
+        const auto *end = findText(placed, QStringLiteral("Fim do relatório"));
+        QCOMPARE(end->page, total - 1);
+        QVERIFY(qAbs(end->top - kMargin) < 0.01);
+    }
+
+    void pagesPastTheLimitAreReadBackFromDisk()
+    {
+        const Report layout = loadLayout(QStringLiteral("report-page-break-two-passes.fr3"));
+        FillOptions inMemory;
+        inMemory.memoryPageLimit = 1000;
+        FillOptions onDisk;
+        onDisk.memoryPageLimit = 1;
+        const PreparedReport a = fill(layout, {}, inMemory);
+        const PreparedReport b = fill(layout, {}, onDisk);
+        QCOMPARE(a.pagesOnDisk(), 0);
+        QCOMPARE(b.pagesOnDisk(), b.pageCount() - 1);
+        QCOMPARE(textsOf(placedTexts(b)), textsOf(placedTexts(a)));
+    }
+
+    void stretchingTextPushesTheNextRowDown()
+    {
+        const QString longText = QStringLiteral("Um texto comprido que não cabe numa linha só e precisa quebrar em várias linhas");
+        MemoryRowSource q1({QStringLiteral("TEXTO")}, {{Value::fromText(longText)}, {txt("curto")}});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-stretching-text.fr3")), {{QStringLiteral("Q1"), &q1}});
+        const auto placed = placedTexts(r);
+        const auto *first = findText(placed, longText);
+        const auto *second = findText(placed, QStringLiteral("curto"));
+        QVERIFY(first->height > 3 * 15);
+        QVERIFY(qAbs(second->top - (first->top + first->height)) < 0.01);
+        // The framed neighbour takes the band's full height.
+        QVERIFY(qAbs(findText(placed, QStringLiteral("1"))->height - first->height) < 0.01);
+        QCOMPARE(findText(placed, QStringLiteral("2"))->height, 20.0);
+    }
+
+    void dotMatrixTextsSitOnTheCharacterGrid()
+    {
+        MemoryRowSource q1({QStringLiteral("NOME"), QStringLiteral("VALOR")}, {{txt("Parafuso"), num(12)}, {txt("Porca"), num(3)}});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-dot-matrix-grid.fr3")), {{QStringLiteral("Q1"), &q1}});
+        const auto placed = placedTexts(r);
+        QCOMPARE(placed.size(), 5);
+        for (const auto &t : placed) {
+            const double column = t.left / 9.6;
+            const double line = t.top / 16;
+            QVERIFY2(qAbs(column - qRound(column)) < 1e-3 && qAbs(line - qRound(line)) < 1e-3, qPrintable(t.text));
+        }
+        QCOMPARE(qRound(findText(placed, QStringLiteral("NOTA DE ENTREGA"))->left / 9.6), 2);
+        QCOMPARE(qRound(findText(placed, QStringLiteral("12"))->left / 9.6), 30);
+        QCOMPARE(qRound(findText(placed, QStringLiteral("Porca"))->top / 16), 3);
+        QCOMPARE(r.style(0).font.name, QStringLiteral("Courier New"));
+    }
+
+    void displayFormatsShapeTheTexts()
+    {
+        MemoryRowSource q1({QStringLiteral("VALOR"), QStringLiteral("DATA"), QStringLiteral("ATIVO"), QStringLiteral("NOME")},
+                           {{dec(123450, 2), Value::fromDateTime(zv::toDayNumber(QDate(2024, 3, 5))), Value::fromBool(true), txt("Ana")}});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-display-formats.fr3")), {{QStringLiteral("Q1"), &q1}});
+        QCOMPARE(textsOf(placedTexts(r)),
+                 QStringList({QStringLiteral("1.234,50"), QStringLiteral("1.234,500"), QStringLiteral("05/03/2024"),
+                              QStringLiteral("Sim"), QStringLiteral("Ana"), QStringLiteral("Valor: 1234,50")}));
+        const PreparedPage p = r.page(0);
+        QCOMPARE(p.items.back().kind, PreparedItem::Kind::CheckBox);
+        QVERIFY(p.items.back().checked);
+    }
+
+    void layoutErrorsNameTheObject_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("malformed") << QStringLiteral("[Q1.\"NOME\" +]") << QStringLiteral("mmNome");
+        QTest::newRow("unknown field") << QStringLiteral("[Q1.\"SOBRENOME\"]") << QStringLiteral("SOBRENOME");
+        QTest::newRow("unknown dataset") << QStringLiteral("[Q9.\"NOME\"]") << QStringLiteral("Q9");
+    }
+
+    void layoutErrorsNameTheObject()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Report layout = loadLayout(QStringLiteral("report-list-with-sums.fr3"));
+        layout.findObject(u"mmNome")->text = text;
+        MemoryRowSource q1 = sales();
+        try {
+            fill(layout, {{QStringLiteral("Q1"), &q1}});
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        }
+    }
+
+    void progressCancelsAndPagesAreHandedOutAsFinished()
+    {
+        const Report layout = loadLayout(QStringLiteral("report-list-with-sums.fr3"));
+        QList<QList<Value>> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append({Value::fromText(QStringLiteral("Cliente %1").arg(i)), num(i)});
+        MemoryRowSource q1({QStringLiteral("NOME"), QStringLiteral("VALOR")}, rows);
+        FillOptions options;
+        QList<int> ready;
+        options.pageReady = [&](int page) { ready.append(page); };
+        const PreparedReport r = fill(layout, {{QStringLiteral("Q1"), &q1}}, options);
+        QVERIFY(r.pageCount() > 2);
+        QList<int> expected;
+        for (int i = 0; i < r.pageCount(); ++i)
+            expected.append(i);
+        QCOMPARE(ready, expected);
+
+        options.pageReady = {};
+        int seen = 0;
+        options.progress = [&](int pages) { seen = pages; return pages < 2; };
+        QVERIFY_THROWS_EXCEPTION(FillCancelled, fill(layout, {{QStringLiteral("Q1"), &q1}}, options));
+        QCOMPARE(seen, 2);
+    }
+};
+
+QTEST_MAIN(tst_ReportFill)
+#include "tst_ReportFill.moc"
