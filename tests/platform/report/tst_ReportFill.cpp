@@ -6,6 +6,7 @@
 #include "platform/report/data/RowSource.h"
 #include "platform/report/fill/Fill.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace zv::report;
@@ -124,6 +125,44 @@ private slots:
         const auto *end = findText(placed, QStringLiteral("Fim do relatório"));
         QCOMPARE(end->page, total - 1);
         QVERIFY(qAbs(end->top - kMargin) < 0.01);
+    }
+
+    void groupStartsNewPageAndPageFootersTotalTheirPage()
+    {
+        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("NOME"), QStringLiteral("VALOR")},
+                           {{txt("SP"), txt("Ana"), num(1)}, {txt("SP"), txt("Bia"), num(2)}, {txt("SP"), txt("Caio"), num(3)},
+                            {txt("RJ"), txt("Davi"), num(10)}, {txt("RJ"), txt("Eva"), num(20)}});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-group-new-page-and-page-totals.fr3")), {{QStringLiteral("Q1"), &q1}});
+        QCOMPARE(r.pageCount(), 2);
+        QCOMPARE(r.page(0).texts,
+                 QStringList({QStringLiteral("Nome"), QStringLiteral("Lista"), QStringLiteral("Cidade SP"), QStringLiteral("Ana"),
+                              QStringLiteral("detalhe de Ana"), QStringLiteral("Bia"), QStringLiteral("detalhe de Bia"),
+                              QStringLiteral("Caio"), QStringLiteral("detalhe de Caio"), QStringLiteral("Subtotal da página: 6")}));
+        QCOMPARE(r.page(1).texts,
+                 QStringList({QStringLiteral("Nome"), QStringLiteral("Cidade RJ"), QStringLiteral("Davi"),
+                              QStringLiteral("detalhe de Davi"), QStringLiteral("Eva"), QStringLiteral("detalhe de Eva"),
+                              QStringLiteral("Subtotal da página: 30")}));
+    }
+
+    void rowsCountOnThePageTheyLandOnAndKeepTheirChild()
+    {
+        QList<QList<Value>> rows;
+        for (int i = 1; i <= 100; ++i)
+            rows.append({txt("SP"), Value::fromText(QStringLiteral("N%1").arg(i)), num(1)});
+        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("NOME"), QStringLiteral("VALOR")}, rows);
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-group-new-page-and-page-totals.fr3")), {{QStringLiteral("Q1"), &q1}});
+        QVERIFY(r.pageCount() > 2);
+        const QRegularExpression name(QStringLiteral("^N\\d+$"));
+        int total = 0;
+        for (int i = 0; i < r.pageCount(); ++i) {
+            const QStringList texts = r.page(i).texts;
+            const QStringList names = texts.filter(name);
+            QCOMPARE(texts.last(), QStringLiteral("Subtotal da página: %1").arg(names.size()));
+            for (const QString &t : names)
+                QVERIFY2(texts.contains(QStringLiteral("detalhe de ") + t), qPrintable(t));
+            total += int(names.size());
+        }
+        QCOMPARE(total, 100);
     }
 
     void pagesPastTheLimitAreReadBackFromDisk()

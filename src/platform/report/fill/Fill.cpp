@@ -43,6 +43,7 @@ struct CBand {
     std::optional<Expression> condition;
     CData *data = nullptr; // the data band it belongs to
     bool stretches = false;
+    bool hasAggregates = false;
 };
 
 struct Source {
@@ -409,6 +410,7 @@ private:
             if (e.aggregates().empty())
                 return;
             m_aggregateIndex.insert(&e, int(m_aggregates.size()));
+            band->hasAggregates = true;
             for (size_t i = 0; i < e.aggregates().size(); ++i) {
                 const Aggregate &a = e.aggregates()[i];
                 AggregateSlot s;
@@ -591,10 +593,10 @@ private:
             any = true;
             ++d.line;
             ++d.lineAll;
-            accumulate(d);
             if (d.band->band->startNewPage && d.lineAll > 1 && m_y > m_contentTop)
                 newPage();
-            showBand(*d.band);
+            // The row counts on the page it lands on: page totals close before it moves on.
+            showBand(*d.band, [&] { accumulate(d); });
             if (!d.details.empty()) {
                 ParameterValues p = m_options.parameters;
                 if (src) {
@@ -728,7 +730,7 @@ private:
 
     // Prints a band where the page has room, starting a new page when it has not; its child
     // follows. Bands that keep together move with their children.
-    void showBand(CBand &b)
+    void showBand(CBand &b, const std::function<void()> &beforePlace = {})
     {
         if (!b.band->visible)
             return;
@@ -743,6 +745,11 @@ private:
             newPage();
             if (b.band->isData() || b.band->kind == Band::Kind::GroupFooter)
                 m = measure(b); // page numbers and page totals may have changed
+        }
+        if (beforePlace) {
+            beforePlace();
+            if (b.hasAggregates)
+                m = measure(b);
         }
         place(b, m);
         if (b.child && b.child != &b)
