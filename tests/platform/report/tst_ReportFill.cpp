@@ -134,12 +134,17 @@ private slots:
                             {txt("RJ"), txt("Davi"), num(10)}, {txt("RJ"), txt("Eva"), num(20)}});
         const PreparedReport r = fill(loadLayout(QStringLiteral("report-group-new-page-and-page-totals.fr3")), {{QStringLiteral("Q1"), &q1}});
         QCOMPARE(r.pageCount(), 2);
+        const auto placed = placedTexts(r);
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Empresa Modelo"))->left - (kMargin + 500)) < 0.01);
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Empresa Modelo"))->top - kMargin) < 0.01);
         QCOMPARE(r.page(0).texts,
-                 QStringList({QStringLiteral("Nome"), QStringLiteral("Lista"), QStringLiteral("Cidade SP"), QStringLiteral("Ana"),
+                 QStringList({QStringLiteral("Empresa Modelo"), QStringLiteral("Nome"), QStringLiteral("Lista"), QStringLiteral("Cidade SP"), QStringLiteral("Ana"),
                               QStringLiteral("detalhe de Ana"), QStringLiteral("Bia"), QStringLiteral("detalhe de Bia"),
                               QStringLiteral("Caio"), QStringLiteral("detalhe de Caio"), QStringLiteral("Subtotal da página: 6")}));
+        // The data band's header comes again on the group's new page; objects standing on the
+        // page itself are on every page.
         QCOMPARE(r.page(1).texts,
-                 QStringList({QStringLiteral("Nome"), QStringLiteral("Cidade RJ"), QStringLiteral("Davi"),
+                 QStringList({QStringLiteral("Empresa Modelo"), QStringLiteral("Nome"), QStringLiteral("Lista"), QStringLiteral("Cidade RJ"), QStringLiteral("Davi"),
                               QStringLiteral("detalhe de Davi"), QStringLiteral("Eva"), QStringLiteral("detalhe de Eva"),
                               QStringLiteral("Subtotal da página: 30")}));
     }
@@ -160,6 +165,7 @@ private slots:
             QCOMPARE(texts.last(), QStringLiteral("Subtotal da página: %1").arg(names.size()));
             for (const QString &t : names)
                 QVERIFY2(texts.contains(QStringLiteral("detalhe de ") + t), qPrintable(t));
+            QCOMPARE(texts.count(QStringLiteral("Lista")), 1);
             total += int(names.size());
         }
         QCOMPARE(total, 100);
@@ -218,7 +224,8 @@ private slots:
         const PreparedReport r = fill(loadLayout(QStringLiteral("report-display-formats.fr3")), {{QStringLiteral("Q1"), &q1}});
         QCOMPARE(textsOf(placedTexts(r)),
                  QStringList({QStringLiteral("1.234,50"), QStringLiteral("1.234,500"), QStringLiteral("05/03/2024"),
-                              QStringLiteral("Sim"), QStringLiteral("Ana"), QStringLiteral("Valor: 1234,50")}));
+                              QStringLiteral("Sim"), QStringLiteral("Ana"), QStringLiteral("Valor: 1234,50"),
+                              QStringLiteral("[sem expressão]")}));
         const PreparedPage p = r.page(0);
         QCOMPARE(p.items.back().kind, PreparedItem::Kind::CheckBox);
         QVERIFY(p.items.back().checked);

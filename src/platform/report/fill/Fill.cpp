@@ -33,6 +33,7 @@ struct CObject {
     int styleIndex = -1;
     bool stretches = false;
     bool bareTotalPages = false;
+    bool literal = false; // brackets are plain text
 };
 
 struct CBand {
@@ -238,6 +239,20 @@ private:
         pageBands.page = &page;
         pageBands.grid = grid;
         QHash<QString, CBand *> byName;
+        if (!page.objects.isEmpty()) {
+            Band &own = m_pageObjectBands.emplace_back();
+            own.kind = Band::Kind::Overlay;
+            own.name = page.name;
+            own.objects = page.objects;
+            auto cb = std::make_unique<CBand>();
+            cb->band = &own;
+            for (const ReportObject &o : own.objects)
+                if (o.visible)
+                    cb->objects.push_back(compileObject(o, grid));
+            pageBands.onPage = cb.get();
+            m_bands.push_back(std::move(cb));
+        }
+        const size_t firstBand = m_bands.size();
         for (const Band &band : page.bands) {
             auto cb = std::make_unique<CBand>();
             cb->band = &band;
@@ -257,7 +272,7 @@ private:
         }
         // Bands of this page, in print order.
         std::vector<CBand *> bands;
-        for (size_t i = m_bands.size() - size_t(page.bands.size()); i < m_bands.size(); ++i)
+        for (size_t i = firstBand; i < m_bands.size(); ++i)
             bands.push_back(m_bands[i].get());
         for (CBand *b : bands)
             if (!b->band->child.isEmpty())
@@ -301,6 +316,7 @@ private:
             case Band::Kind::PageFooter: pageBands.pageFooter = b; break;
             case Band::Kind::ColumnHeader: pageBands.columnHeader = b; break;
             case Band::Kind::ColumnFooter: pageBands.columnFooter = b; break;
+            case Band::Kind::Overlay: pageBands.overlay = b; break;
             default: break;
             }
         }
@@ -354,7 +370,7 @@ private:
             if (o.allowExpressions)
                 c.text = TextTemplate::compile(text, ctx);
             else
-                c.text = TextTemplate::compile(QString(text).replace(u'[', QStringLiteral("[' + '[' + '")), ctx);
+                c.literal = true;
             c.stretches = o.stretchMode == u"smActualHeight" || o.stretchMode == u"smMaxHeight";
             // A bare [TotalPages#] is finished when the count is known; any other use of it needs
             // the count while filling, hence a counting pass first.
@@ -470,6 +486,8 @@ private:
         bool grid = false;
         CBand *title = nullptr, *summary = nullptr, *pageHeader = nullptr, *pageFooter = nullptr;
         CBand *columnHeader = nullptr, *columnFooter = nullptr;
+        CBand *overlay = nullptr;
+        CBand *onPage = nullptr; // the objects standing on the page itself
         std::vector<CData *> masters;
     };
 
@@ -509,6 +527,8 @@ private:
         m_y = page.topMargin * kPxPerMm;
         m_limit = pageHeightPx() - page.bottomMargin * kPxPerMm - bandHeight(m_pb->pageFooter)
             - bandHeight(m_pb->columnFooter);
+        if (m_pb->onPage)
+            placeFixed(*m_pb->onPage, m_y);
         if (first && m_pb->title)
             place(*m_pb->title, measure(*m_pb->title));
         if (m_pb->pageHeader)
@@ -516,10 +536,33 @@ private:
         if (m_pb->columnHeader)
             place(*m_pb->columnHeader, measure(*m_pb->columnHeader));
         m_contentTop = m_y;
+        if (first)
+            return;
+        // Headers of the data bands still running, where the layout asks for them again.
+        for (CData *d : m_running) {
+            if (d->header && d->header->band->reprintOnNewPage)
+                place(*d->header, measure(*d->header));
+            if (d->lineAll > 0)
+                for (CBand *g : d->groups)
+                    if (g->band->reprintOnNewPage)
+                        place(*g, measure(*g));
+        }
+        m_contentTop = m_y;
+    }
+
+    // Places a band at a fixed height without moving the page's cursor.
+    void placeFixed(const CBand &b, double y)
+    {
+        const double keep = m_y;
+        m_y = y;
+        place(b, measure(b));
+        m_y = keep;
     }
 
     void finishPage()
     {
+        if (m_pb->overlay)
+            placeFixed(*m_pb->overlay, m_pb->page->topMargin * kPxPerMm);
         if (m_pb->columnFooter)
             place(*m_pb->columnFooter, measure(*m_pb->columnFooter));
         if (m_pb->pageFooter) {
@@ -548,6 +591,7 @@ private:
     {
         CData *outer = m_currentData;
         m_currentData = &d;
+        m_running.push_back(&d);
         d.line = 0;
         d.lineAll = 0;
         Source *src = d.source;
@@ -623,6 +667,7 @@ private:
         if (src)
             std::swap(src->previous, src->current);
         m_currentData = outer;
+        m_running.pop_back();
     }
 
     template <class F>
@@ -706,7 +751,7 @@ private:
             m.heights[i] = o.object->geometry.height;
             if (o.object->isText() || (o.object->kind == ReportObject::Kind::Barcode && !o.barcode)) {
                 m_totalPlaceholder = o.bareTotalPages && !m_counting && !m_needsTwoPasses;
-                m.texts[i] = o.text.evaluate(*this, o.object->displayFormat);
+                m.texts[i] = o.literal ? o.object->text : o.text.evaluate(*this, o.object->displayFormat);
                 m_totalPlaceholder = false;
             } else if (o.barcode) {
                 m.texts[i] = o.barcode->evaluate(*this).toString();
@@ -828,6 +873,8 @@ private:
     std::vector<std::unique_ptr<Source>> m_sources;
     std::vector<std::pair<int, int>> m_fieldSlots;
     std::deque<PageBands> m_pages;
+    std::deque<Band> m_pageObjectBands;
+    std::vector<CData *> m_running;
     std::vector<AggregateSlot> m_aggregates;
     QHash<const Expression *, int> m_aggregateIndex;
     QHash<QString, QFont> m_fonts;
