@@ -89,7 +89,7 @@ private slots:
                            {{num(1), txt("Ana")}, {num(2), txt("Bia")}, {num(3), txt("Caio")}});
         MemoryRowSource q2({QStringLiteral("CLIENTE"), QStringLiteral("NUMERO"), QStringLiteral("TOTAL")},
                            {{num(1), num(10), dec(550, 2)}, {num(1), num(11), dec(450, 2)}, {num(3), num(30), dec(100, 2)}},
-                           {QStringLiteral("CLIENTE")});
+                           {QStringLiteral("CLIENTE=COD")});
         const PreparedReport r = fill(loadLayout(QStringLiteral("report-master-detail.fr3")),
                                       {{QStringLiteral("Q1"), &q1}, {QStringLiteral("Q2"), &q2}});
         QCOMPARE(textsOf(placedTexts(r)),

@@ -14,8 +14,10 @@ int RowSource::fieldIndex(QStringView name) const
 MemoryRowSource::MemoryRowSource(QStringList fields, QList<QList<Value>> rows, QStringList keyFields)
     : m_fields(std::move(fields)), m_rows(std::move(rows))
 {
-    for (const QString &k : keyFields)
-        m_keys.append(fieldIndex(k));
+    for (const QString &k : keyFields) {
+        const QStringList parts = k.split(u'=');
+        m_keys.append({fieldIndex(parts[0]), parts.value(1, parts[0]).toUpper()});
+    }
 }
 
 void MemoryRowSource::open(const ParameterValues &parameters)
@@ -28,8 +30,8 @@ bool MemoryRowSource::next()
 {
     while (++m_row < m_rows.size()) {
         bool match = true;
-        for (int k : m_keys) {
-            const Value wanted = m_parameters.value(m_fields[k].toUpper());
+        for (const auto &[k, parameter] : m_keys) {
+            const Value wanted = m_parameters.value(parameter);
             if (!(m_rows[m_row][k] == wanted) && m_rows[m_row][k].toString() != wanted.toString()) {
                 match = false;
                 break;

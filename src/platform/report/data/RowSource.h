@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace zv::report {
@@ -29,8 +30,8 @@ public:
     int fieldIndex(QStringView name) const;
 };
 
-// Rows held in memory; a detail source keeps only the rows whose key fields equal the
-// parameters of the same names.
+// Rows held in memory; a detail source keeps only the rows whose key fields equal their
+// parameters: "FIELD" compares with the parameter of the same name, "FIELD=PARAM" with PARAM.
 class MemoryRowSource : public RowSource {
 public:
     MemoryRowSource(QStringList fields, QList<QList<Value>> rows, QStringList keyFields = {});
@@ -42,7 +43,7 @@ public:
 private:
     QStringList m_fields;
     QList<QList<Value>> m_rows;
-    QList<int> m_keys;
+    QList<std::pair<int, QString>> m_keys;
     ParameterValues m_parameters;
     qsizetype m_row = -1;
 };

@@ -5,6 +5,7 @@
 #include "platform/report/expr/Functions.h"
 #include "platform/report/expr/TextTemplate.h"
 #include "platform/report/fill/TextMeasure.h"
+#include "platform/report/model/LayoutReader.h"
 
 #include <QDateTime>
 
@@ -53,6 +54,11 @@ struct Source {
     std::vector<int> columns; // of the row source, in slot order
     std::vector<Value> current;
     std::vector<Value> previous;
+    // The dataset's own parameters: values written in the layout, and expressions evaluated
+    // when it opens (a detail's, against its master's current row).
+    ParameterValues layoutValues;
+    std::vector<std::pair<QString, Expression>> expressions;
+    bool parametersCompiled = false;
 };
 
 struct CData {
@@ -284,8 +290,10 @@ private:
             auto d = std::make_unique<CData>();
             d->band = b;
             b->data = d.get();
-            if (!b->band->dataSetName.isEmpty() || !b->band->dataSet.isEmpty())
+            if (!b->band->dataSetName.isEmpty() || !b->band->dataSet.isEmpty()) {
                 d->source = sourceFor(b->band->dataSetName.isEmpty() ? b->band->dataSet : b->band->dataSetName);
+                compileParameters(*d->source);
+            }
             datas.push_back(d.get());
             m_datas.push_back(std::move(d));
         }
@@ -406,7 +414,7 @@ private:
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 rows = it.value();
         if (!rows)
-            if (const DataSetDefinition *def = m_report.findDataSet(name))
+            if (const DataSetDefinition *def = definitionOf(name))
                 for (auto it = m_options.sources.cbegin(); it != m_options.sources.cend(); ++it)
                     if (it.key().compare(def->userName, Qt::CaseInsensitive) == 0
                         || it.key().compare(def->name, Qt::CaseInsensitive) == 0)
@@ -418,6 +426,36 @@ private:
         s->rows = rows;
         m_sources.push_back(std::move(s));
         return m_sources.back().get();
+    }
+
+    const DataSetDefinition *definitionOf(const QString &name) const
+    {
+        if (const DataSetDefinition *def = m_report.findDataSet(name))
+            return def;
+        for (const DataSetDefinition &def : m_report.dataPage.dataSets)
+            if (def.userName.compare(name, Qt::CaseInsensitive) == 0)
+                return &def;
+        return nullptr;
+    }
+
+    void compileParameters(Source &s)
+    {
+        if (s.parametersCompiled)
+            return;
+        s.parametersCompiled = true;
+        const DataSetDefinition *def = definitionOf(s.name);
+        if (!def)
+            return;
+        for (const QueryParameter &p : def->parameters) {
+            const QString name = p.name.toUpper();
+            if (!p.expression.trimmed().isEmpty()) {
+                s.expressions.emplace_back(name, Expression::compile(p.expression, context(def->name + u'.' + p.name)));
+            } else if (!p.value.isEmpty()) {
+                const bool number = p.dataType == u"ftInteger" || p.dataType == u"ftSmallint" || p.dataType == u"ftLargeint"
+                    || p.dataType == u"ftFloat" || p.dataType == u"ftCurrency" || p.dataType == u"ftBCD";
+                s.layoutValues.insert(name, number ? Value::fromDouble(parseLayoutNumber(p.value)) : Value::fromText(p.value));
+            }
+        }
     }
 
     void registerAggregates(CObject &o, CBand *band, CData *firstMaster, const std::vector<CData *> &datas)
@@ -596,8 +634,16 @@ private:
         d.lineAll = 0;
         Source *src = d.source;
         const int fixedRows = src ? -1 : d.band->band->rowCount;
-        if (src)
-            src->rows->open(parameters);
+        if (src) {
+            // The program's values win over the layout's; expressions over both.
+            ParameterValues p = parameters;
+            for (auto it = src->layoutValues.cbegin(); it != src->layoutValues.cend(); ++it)
+                if (!p.contains(it.key()))
+                    p.insert(it.key(), it.value());
+            for (const auto &[name, expression] : src->expressions)
+                p.insert(name, expression.evaluate(*this));
+            src->rows->open(p);
+        }
         auto nextRow = [&]() -> bool {
             if (!src)
                 return d.lineAll < fixedRows;
