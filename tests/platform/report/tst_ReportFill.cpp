@@ -171,6 +171,30 @@ private slots:
         QCOMPARE(total, 100);
     }
 
+    void columnsFillDownThenAcross()
+    {
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-two-columns.fr3")), {});
+        const auto placed = placedTexts(r);
+        // 1046 pixels of page below the header hold ten 100-pixel rows per column.
+        const double contentTop = kMargin + 40;
+        const double column2 = kMargin + 95 * 96 / 25.4;
+        QCOMPARE(r.pageCount(), 2);
+        const auto *first = findText(placed, QStringLiteral("Etiqueta 1"));
+        const auto *tenth = findText(placed, QStringLiteral("Etiqueta 10"));
+        const auto *eleventh = findText(placed, QStringLiteral("Etiqueta 11"));
+        const auto *twentyFirst = findText(placed, QStringLiteral("Etiqueta 21"));
+        QVERIFY(qAbs(first->left - kMargin) < 0.01 && qAbs(first->top - contentTop) < 0.01);
+        QVERIFY(qAbs(tenth->left - kMargin) < 0.01 && qAbs(tenth->top - (contentTop + 900)) < 0.01);
+        QVERIFY(qAbs(eleventh->left - column2) < 0.01 && qAbs(eleventh->top - contentTop) < 0.01);
+        QCOMPARE(twentyFirst->page, 1);
+        QVERIFY(qAbs(twentyFirst->left - kMargin) < 0.01);
+        // The summary spans the page below the lowest column.
+        const auto *end = findText(placed, QStringLiteral("Fim"));
+        QCOMPARE(end->page, 1);
+        QVERIFY(qAbs(end->left - kMargin) < 0.01);
+        QVERIFY(qAbs(end->top - (contentTop + 500)) < 0.01);
+    }
+
     void pagesPastTheLimitAreReadBackFromDisk()
     {
         const Report layout = loadLayout(QStringLiteral("report-page-break-two-passes.fr3"));

@@ -109,6 +109,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(zv::Error, PdfExport().exportToFile(r, dir.filePath(QStringLiteral("nao-existe/vendas.pdf"))));
     }
 
+    void barcodesAreDrawnAsBars()
+    {
+        Report report;
+        Page page;
+        Band band;
+        band.kind = Band::Kind::MasterData;
+        band.name = QStringLiteral("MasterData1");
+        band.rowCount = 1;
+        band.geometry = {0, 0, 718, 120};
+        ReportObject barcode;
+        barcode.kind = ReportObject::Kind::Barcode;
+        barcode.name = QStringLiteral("bcCodigo");
+        barcode.barcodeType = QStringLiteral("bcCode128");
+        barcode.barcodeExpression = QStringLiteral("'7891234567895' + IntToStr(<Line#>)");
+        barcode.geometry = {100, 10, 300, 80};
+        band.objects.append(barcode);
+        page.bands.append(band);
+        report.pages.append(page);
+        const PreparedReport r = fillReport(report, {});
+        const PreparedPage p = r.page(0);
+        QCOMPARE(p.items.size(), size_t(1));
+        QCOMPARE(p.items[0].kind, PreparedItem::Kind::Barcode);
+        QCOMPARE(p.text(p.items[0]), QStringLiteral("78912345678951"));
+
+        const QImage image = PageRenderer(r).image(0, 1.0);
+        const int y = qRound(10 * 96 / 25.4 + 50);
+        int edges = 0;
+        bool wasDark = false;
+        for (int x = qRound(10 * 96 / 25.4 + 100); x < qRound(10 * 96 / 25.4 + 400); ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 128;
+            edges += dark != wasDark;
+            wasDark = dark;
+        }
+        QVERIFY2(edges > 40, qPrintable(QString::number(edges)));
+    }
+
     void previewImageHasThePageSizeAtTheZoom()
     {
         const PreparedReport r = salesReport(3);

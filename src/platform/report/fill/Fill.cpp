@@ -563,6 +563,8 @@ private:
         m_page.heightMm = page.landscape ? page.paperWidth : page.paperHeight;
         m_page.landscape = page.landscape;
         m_y = page.topMargin * kPxPerMm;
+        m_column = 0;
+        m_lowestY = m_y;
         m_limit = pageHeightPx() - page.bottomMargin * kPxPerMm - bandHeight(m_pb->pageFooter)
             - bandHeight(m_pb->columnFooter);
         if (m_pb->onPage)
@@ -601,8 +603,10 @@ private:
     {
         if (m_pb->overlay)
             placeFixed(*m_pb->overlay, m_pb->page->topMargin * kPxPerMm);
-        if (m_pb->columnFooter)
+        if (m_pb->columnFooter) {
+            m_y = m_lowestY;
             place(*m_pb->columnFooter, measure(*m_pb->columnFooter));
+        }
         if (m_pb->pageFooter) {
             m_y = pageHeightPx() - m_pb->page->bottomMargin * kPxPerMm - bandHeight(m_pb->pageFooter);
             place(*m_pb->pageFooter, measure(*m_pb->pageFooter));
@@ -821,19 +825,32 @@ private:
 
     // Prints a band where the page has room, starting a new page when it has not; its child
     // follows. Bands that keep together move with their children.
-    void showBand(CBand &b, const std::function<void()> &beforePlace = {})
+    void showBand(CBand &b, const std::function<void()> &beforePlace = {}, int depth = 0)
     {
-        if (!b.band->visible)
+        // A chain of child bands that loops back prints once around.
+        if (!b.band->visible || depth > 32)
             return;
+        const bool fullWidth = b.band->kind == Band::Kind::ReportSummary;
+        if (fullWidth && m_column > 0) {
+            m_column = 0;
+            m_y = m_lowestY;
+        }
         Measured m = measure(b);
         double need = m.height;
-        if (b.band->keepTogether)
-            for (CBand *c = b.child; c && c != &b; c = c->child == c ? nullptr : c->child)
+        if (b.band->keepTogether) {
+            int n = 0;
+            for (CBand *c = b.child; c && n < 32; c = c->child, ++n)
                 need += c->band->geometry.height;
+        }
         if (b.band->startNewPage && b.band->kind != Band::Kind::GroupHeader && !b.band->isData() && m_y > m_contentTop)
             newPage();
         if (m_y + need > m_limit + 0.01 && m_y > m_contentTop) {
-            newPage();
+            if (!fullWidth && m_column + 1 < columnCount()) {
+                ++m_column;
+                m_y = m_contentTop;
+            } else {
+                newPage();
+            }
             if (b.band->isData() || b.band->kind == Band::Kind::GroupFooter)
                 m = measure(b); // page numbers and page totals may have changed
         }
@@ -842,17 +859,32 @@ private:
             if (b.hasAggregates)
                 m = measure(b);
         }
-        place(b, m);
-        if (b.child && b.child != &b)
-            showBand(*b.child);
+        place(b, m, columnOffset());
+        if (b.child)
+            showBand(*b.child, {}, depth + 1);
     }
 
-    void place(const CBand &b, const Measured &m)
+    int columnCount() const { return qMax(1, m_pb->page->columns); }
+
+    // Where the current column starts, from the left margin, in pixels.
+    double columnOffset() const
     {
-        const double left = m_pb->page->leftMargin * kPxPerMm;
+        if (m_column == 0)
+            return 0;
+        const Page &page = *m_pb->page;
+        if (m_column < page.columnPositions.size())
+            return page.columnPositions[m_column] * kPxPerMm;
+        const double width = page.columnWidth > 0 ? page.columnWidth : (page.paperWidth - page.leftMargin - page.rightMargin) / columnCount();
+        return m_column * width * kPxPerMm;
+    }
+
+    void place(const CBand &b, const Measured &m, double offset = 0)
+    {
+        const double left = m_pb->page->leftMargin * kPxPerMm + offset;
         for (size_t i = 0; i < b.objects.size(); ++i)
             placeObject(b.objects[i], left, m_y, m.texts[i], m.heights[i]);
         m_y += m.height;
+        m_lowestY = qMax(m_lowestY, m_y);
     }
 
     void placeObject(const CObject &o, double left, double top, const QString &text, double height)
@@ -932,6 +964,8 @@ private:
     double m_y = 0;
     double m_limit = 0;
     double m_contentTop = 0;
+    double m_lowestY = 0; // the lowest band bottom of any column
+    int m_column = 0;
     int m_pageCount = 0;
     int m_totalPages = 0;
     bool m_needsTwoPasses = false;
