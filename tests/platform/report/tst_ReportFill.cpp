@@ -99,6 +99,28 @@ private slots:
                               QStringLiteral("Pedido 30 de Caio: 1,00"), QStringLiteral("Soma 1,00")}));
     }
 
+    void subreportPrintsInsideItsBand()
+    {
+        MemoryRowSource q1({QStringLiteral("CLIENTE"), QStringLiteral("NOME")},
+                           {{num(1), txt("Ana")}, {num(2), txt("Bia")}, {num(3), txt("Caio")}});
+        MemoryRowSource q2({QStringLiteral("CLIENTE"), QStringLiteral("NUMERO")},
+                           {{num(1), num(10)}, {num(1), num(11)}, {num(3), num(30)}}, {QStringLiteral("CLIENTE=COD")});
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-subreport-inside-band.fr3")),
+                                      {{QStringLiteral("Q1"), &q1}, {QStringLiteral("Q2"), &q2}});
+        QCOMPARE(r.pageCount(), 1);
+        const auto placed = placedTexts(r);
+        QCOMPARE(textsOf(placed),
+                 QStringList({QStringLiteral("Cliente Ana"), QStringLiteral("Pedido 10"), QStringLiteral("Pedido 11"),
+                              QStringLiteral("Cliente Bia"), QStringLiteral("Cliente Caio"), QStringLiteral("Pedido 30")}));
+        const auto *ana = findText(placed, QStringLiteral("Cliente Ana"));
+        const auto *p10 = findText(placed, QStringLiteral("Pedido 10"));
+        QVERIFY(qAbs(p10->left - (kMargin + 40)) < 0.01);
+        QVERIFY(qAbs(p10->top - (ana->top + 20)) < 0.01);
+        // Ana's band grows to hold both orders; Bia's keeps its own height.
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Cliente Bia"))->top - (ana->top + 20 + 2 * 18)) < 0.01);
+        QVERIFY(qAbs(findText(placed, QStringLiteral("Cliente Caio"))->top - (ana->top + 56 + 40)) < 0.01);
+    }
+
     void pageBreaksNumberPagesAgainstTheTotal()
     {
         const PreparedReport r = fill(loadLayout(QStringLiteral("report-page-break-two-passes.fr3")), {});
@@ -288,13 +310,22 @@ private slots:
         MemoryRowSource q1({QStringLiteral("NOME"), QStringLiteral("VALOR")}, rows);
         FillOptions options;
         QList<int> ready;
-        options.pageReady = [&](int page) { ready.append(page); };
+        QStringList firstTexts;
+        options.pageReady = [&](const PreparedReport &report, int page) {
+            ready.append(page);
+            if (page == 0)
+                firstTexts = report.page(0).texts;
+        };
         const PreparedReport r = fill(layout, {{QStringLiteral("Q1"), &q1}}, options);
         QVERIFY(r.pageCount() > 2);
         QList<int> expected;
         for (int i = 0; i < r.pageCount(); ++i)
             expected.append(i);
         QCOMPARE(ready, expected);
+        // Shown early, the first page names the pages filled so far as the total.
+        QCOMPARE(firstTexts.mid(0, firstTexts.size() - 1), r.page(0).texts.mid(0, firstTexts.size() - 1));
+        QCOMPARE(firstTexts.last(), QStringLiteral("Página 1 de 1"));
+        QCOMPARE(r.page(0).texts.last(), QStringLiteral("Página 1 de %1").arg(r.pageCount()));
 
         options.pageReady = {};
         int seen = 0;

@@ -8,6 +8,7 @@
 #include "platform/report/model/LayoutReader.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <deque>
 #include <optional>
@@ -223,9 +224,18 @@ private:
             m_symbols.declareVariable(it.key());
             m_variables.insert(it.key().toUpper(), it.value());
         }
+        // Pages that subreports print inside other pages' bands, not on their own.
+        QSet<QString> inner;
         for (const Page &page : m_report.pages)
-            if (page.visible)
+            for (const Band &band : page.bands)
+                for (const ReportObject &o : band.objects)
+                    if (o.kind == ReportObject::Kind::Subreport && !o.subreportPage.isEmpty())
+                        inner.insert(o.subreportPage.toUpper());
+        for (const Page &page : m_report.pages)
+            if (page.visible || inner.contains(page.name.toUpper())) {
                 compilePage(page);
+                m_pages.back().subreport = inner.contains(page.name.toUpper());
+            }
         bindFields();
     }
 
@@ -526,6 +536,7 @@ private:
         CBand *columnHeader = nullptr, *columnFooter = nullptr;
         CBand *overlay = nullptr;
         CBand *onPage = nullptr; // the objects standing on the page itself
+        bool subreport = false;
         std::vector<CData *> masters;
     };
 
@@ -535,6 +546,8 @@ private:
         for (auto &s : m_aggregates)
             s.reset();
         for (const PageBands &p : m_pages) {
+            if (p.subreport)
+                continue;
             m_pb = &p;
             startPage(true);
             if (p.masters.empty() && !p.title && !p.summary && p.page->bands.isEmpty()) {
@@ -617,7 +630,7 @@ private:
         } else {
             m_result.appendPage(std::move(m_page));
             if (m_options.pageReady)
-                m_options.pageReady(m_result.pageCount() - 1);
+                m_options.pageReady(m_result, m_result.pageCount() - 1);
         }
         if (m_options.progress && !m_options.progress(m_pageCount))
             throw FillCancelled();
@@ -859,9 +872,35 @@ private:
             if (b.hasAggregates)
                 m = measure(b);
         }
+        const double top = m_y;
         place(b, m, columnOffset());
+        for (const CObject &o : b.objects)
+            if (o.object->kind == ReportObject::Kind::Subreport)
+                printSubreport(*o.object, top);
         if (b.child)
             showBand(*b.child, {}, depth + 1);
+    }
+
+    // Prints a subreport's page inside the band that holds it: its bands flow from the object's
+    // place, on the pages of the outer report, and the band ends below them.
+    void printSubreport(const ReportObject &o, double bandTop)
+    {
+        const PageBands *inner = nullptr;
+        for (const PageBands &p : m_pages)
+            if (p.subreport && p.page->name.compare(o.subreportPage, Qt::CaseInsensitive) == 0)
+                inner = &p;
+        if (!inner || m_subreportDepth > 8)
+            return;
+        const double bandBottom = m_y;
+        const double keepOffset = m_subreportOffset;
+        m_y = bandTop + o.geometry.top;
+        m_subreportOffset += o.geometry.left;
+        ++m_subreportDepth;
+        for (CData *d : inner->masters)
+            runData(*d, m_options.parameters);
+        --m_subreportDepth;
+        m_subreportOffset = keepOffset;
+        m_y = qMax(m_y, bandBottom);
     }
 
     int columnCount() const { return qMax(1, m_pb->page->columns); }
@@ -880,7 +919,7 @@ private:
 
     void place(const CBand &b, const Measured &m, double offset = 0)
     {
-        const double left = m_pb->page->leftMargin * kPxPerMm + offset;
+        const double left = m_pb->page->leftMargin * kPxPerMm + offset + m_subreportOffset;
         for (size_t i = 0; i < b.objects.size(); ++i)
             placeObject(b.objects[i], left, m_y, m.texts[i], m.heights[i]);
         m_y += m.height;
@@ -966,6 +1005,8 @@ private:
     double m_contentTop = 0;
     double m_lowestY = 0; // the lowest band bottom of any column
     int m_column = 0;
+    double m_subreportOffset = 0;
+    int m_subreportDepth = 0;
     int m_pageCount = 0;
     int m_totalPages = 0;
     bool m_needsTwoPasses = false;

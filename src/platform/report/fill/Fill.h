@@ -21,8 +21,9 @@ struct FillOptions {
     const FunctionRegistry *functions = nullptr;
     // Called after each finished page with the number of pages so far; false cancels.
     std::function<bool(int pages)> progress;
-    // Called when a page is final and may be shown (not on a counting pass).
-    std::function<void(int pageIndex)> pageReady;
+    // Called when a page is final and may be shown while the fill goes on (not on a counting
+    // pass): report.page(pageIndex) reads it.
+    std::function<void(const PreparedReport &report, int pageIndex)> pageReady;
     int memoryPageLimit = 64;
 };
 

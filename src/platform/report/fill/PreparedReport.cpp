@@ -94,8 +94,10 @@ void PreparedReport::appendPage(PreparedPage page)
 PreparedPage PreparedReport::page(int index) const
 {
     PreparedPage p = readPage(index);
+    // While the fill goes on, the pages so far stand in for the total.
+    const QString total = QString::number(m_totalPages > 0 ? m_totalPages : m_count);
     for (qint32 t : std::as_const(p.totalPageTexts))
-        p.texts[t].replace(totalPagesMarker(), QString::number(m_totalPages));
+        p.texts[t].replace(totalPagesMarker(), total);
     return p;
 }
 
