@@ -1,5 +1,6 @@
 #include "ReportTestHelpers.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
@@ -74,6 +75,14 @@ private slots:
                               QStringLiteral("Pedido 11 de Ana: 4,50"), QStringLiteral("Soma 10,00"),
                               QStringLiteral("Cliente João"), QStringLiteral("Cliente Caio"),
                               QStringLiteral("Pedido 30 de Caio: 1234,50"), QStringLiteral("Soma 1234,50")}));
+
+        // A query the server refuses fails with the server's words, before any row.
+        try {
+            FirebirdRowSource broken(a, tx, QStringLiteral("select NADA from CLIENTES"));
+            QFAIL("no error");
+        } catch (const zv::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("NADA")), qPrintable(e.message()));
+        }
     }
 };
 

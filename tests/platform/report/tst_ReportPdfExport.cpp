@@ -74,6 +74,26 @@ private slots:
             QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\s+\\d+\\s+\\d+\\s*$"))), qPrintable(fonts));
     }
 
+    void pdfTextsStandWhereTheFillPlacedThem()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vendas.pdf"));
+        const PreparedReport r = salesReport(3);
+        PdfExport().exportToFile(r, path);
+        const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        // Points are 72 per inch, the fill's pixels 96: a text starts at its item's left plus the gap.
+        auto xMin = [&](const QString &word) {
+            const auto m = QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(word)).match(boxes);
+            return m.hasMatch() ? m.captured(1).toDouble() : -1;
+        };
+        const double margin = 10 * 96 / 25.4;
+        QVERIFY2(qAbs(xMin(QStringLiteral("Cliente")) - (margin + 2) * 0.75) < 1, qPrintable(boxes));
+        // Right-aligned amounts end at the item's right edge less the gap.
+        const auto m = QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>3,25</word>")).match(boxes);
+        QVERIFY(m.hasMatch());
+        QVERIFY2(qAbs(m.captured(1).toDouble() - (margin + 400 + 120 - 2) * 0.75) < 1, qPrintable(m.captured(0)));
+    }
+
     void pdfPagesFollowThePreparedPages()
     {
         QTemporaryDir dir;
