@@ -188,6 +188,7 @@ private slots:
             for (const QString &t : names)
                 QVERIFY2(texts.contains(QStringLiteral("detalhe de ") + t), qPrintable(t));
             QCOMPARE(texts.count(QStringLiteral("Lista")), 1);
+            QCOMPARE(texts.count(QStringLiteral("Cidade SP")), 1);
             total += int(names.size());
         }
         QCOMPARE(total, 100);

@@ -71,6 +71,7 @@ struct CData {
     std::vector<CBand *> groupFooters; // paired with groups
     std::vector<CData *> details;
     std::vector<Value> groupValues;
+    size_t openingGroup = size_t(-1); // the group whose header is being printed
     int line = 0;
     int lineAll = 0;
 };
@@ -593,12 +594,14 @@ private:
             return;
         // Headers of the data bands still running, where the layout asks for them again.
         for (CData *d : m_running) {
+            if (d->lineAll == 0)
+                continue; // its header is being printed now
             if (d->header && d->header->band->reprintOnNewPage)
                 place(*d->header, measure(*d->header));
-            if (d->lineAll > 0)
-                for (CBand *g : d->groups)
-                    if (g->band->reprintOnNewPage)
-                        place(*g, measure(*g));
+            // Groups from the one opening now inwards print their headers themselves.
+            for (size_t g = 0; g < d->groups.size() && g < d->openingGroup; ++g)
+                if (d->groups[g]->band->reprintOnNewPage)
+                    place(*d->groups[g], measure(*d->groups[g]));
         }
         m_contentTop = m_y;
     }
@@ -692,11 +695,13 @@ private:
                 showBand(*d.header);
             for (size_t g = changed; g < d.groups.size(); ++g) {
                 d.groupValues[g] = values[g];
+                d.openingGroup = g;
                 if (any && d.groups[g]->band->startNewPage && m_y > m_contentTop)
                     newPage();
                 showBand(*d.groups[g]);
                 d.line = 0;
             }
+            d.openingGroup = size_t(-1);
             any = true;
             ++d.line;
             ++d.lineAll;
