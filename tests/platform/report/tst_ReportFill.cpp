@@ -245,6 +245,12 @@ private slots:
         // The framed neighbour takes the band's full height.
         QVERIFY(qAbs(findText(placed, QStringLiteral("1"))->height - first->height) < 0.01);
         QCOMPARE(findText(placed, QStringLiteral("2"))->height, 20.0);
+
+        // A band that does not stretch keeps its height, whatever its texts ask for.
+        Report fixed = loadLayout(QStringLiteral("report-stretching-text.fr3"));
+        fixed.pages[0].bands[0].stretched = false;
+        const auto rows = placedTexts(fill(fixed, {{QStringLiteral("Q1"), &q1}}));
+        QCOMPARE(findText(rows, QStringLiteral("curto"))->top - findText(rows, longText)->top, 20.0);
     }
 
     void dotMatrixTextsSitOnTheCharacterGrid()

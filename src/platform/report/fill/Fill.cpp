@@ -277,8 +277,6 @@ private:
             for (const ReportObject &o : band.objects)
                 if (o.visible)
                     cb->objects.push_back(compileObject(o, grid));
-            for (const CObject &o : cb->objects)
-                cb->stretches = cb->stretches || o.stretches;
             if (!band.filter.trimmed().isEmpty())
                 cb->filter = Expression::compile(band.filter, context(band.name));
             if (band.kind == Band::Kind::GroupHeader)
@@ -375,8 +373,9 @@ private:
         c.object = &o;
         c.style = styleOf(o);
         if (grid) {
+            // A monospaced face whose advance (0.6 em) is one grid column.
             c.style.font.name = QStringLiteral("Courier New");
-            c.style.font.height = -13;
+            c.style.font.height = -16;
             c.style.gapX = 0;
             c.style.gapY = 0;
         }
