@@ -127,7 +127,7 @@ void PageRenderer::paintText(QPainter &p, const PreparedPage &page, const Prepar
         p.fillRect(r, s.fill.toQColor());
     const QString text = page.text(item);
     if (!text.isEmpty()) {
-        p.setFont(toQFont(s.font));
+        p.setFont(font(item.style));
         p.setPen(s.font.color.toQColor());
         const QRectF inner = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
         if (s.rotation != 0) {
@@ -143,6 +143,16 @@ void PageRenderer::paintText(QPainter &p, const PreparedPage &page, const Prepar
         }
     }
     paintFrame(p, r, s);
+}
+
+const QFont &PageRenderer::font(int style) const
+{
+    if (m_fonts.size() <= size_t(style))
+        m_fonts.resize(size_t(style) + 1);
+    auto &f = m_fonts[size_t(style)];
+    if (!f)
+        f = std::make_unique<QFont>(toQFont(m_report.style(style).font));
+    return *f;
 }
 
 void PageRenderer::paintBarcode(QPainter &p, const QString &data, const QRectF &r, const ItemStyle &s) const

@@ -4,7 +4,11 @@
 
 #include <QImage>
 
+#include <QFont>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -29,7 +33,10 @@ private:
     void paintText(QPainter &painter, const PreparedPage &page, const PreparedItem &item, const ItemStyle &style) const;
     void paintBarcode(QPainter &painter, const QString &data, const QRectF &rect, const ItemStyle &style) const;
 
+    const QFont &font(int style) const;
+
     const PreparedReport &m_report;
+    mutable std::vector<std::unique_ptr<QFont>> m_fonts; // by style, made on first use
 };
 
 } // namespace zv::report
