@@ -819,6 +819,12 @@ private:
             if (o.object->isText() || (o.object->kind == ReportObject::Kind::Barcode && !o.barcode)) {
                 m_totalPlaceholder = o.bareTotalPages && !m_counting && !m_needsTwoPasses;
                 m.texts[i] = o.literal ? o.object->text : o.text.evaluate(*this, o.object->displayFormat);
+                if (o.object->hideZeros) {
+                    const auto number = parseFloatText(m.texts[i].trimmed().remove(zv::RegionalSettings::current().thousandSeparator),
+                                                       zv::RegionalSettings::current());
+                    if (number && *number == 0)
+                        m.texts[i].clear();
+                }
                 m_totalPlaceholder = false;
             } else if (o.barcode) {
                 m.texts[i] = o.barcode->evaluate(*this).toString();
