@@ -218,6 +218,26 @@ private slots:
         QVERIFY(qAbs(end->top - (contentTop + 500)) < 0.01);
     }
 
+    void headerKeptWithItsFirstRow_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("not kept") << false;
+    }
+
+    void headerKeptWithItsFirstRow()
+    {
+        QFETCH(bool, keep);
+        Report layout = loadLayout(QStringLiteral("report-header-kept-with-first-row.fr3"));
+        for (Band &b : layout.pages[0].bands)
+            if (b.name == u"Header2")
+                b.keepHeader = keep;
+        const auto placed = placedTexts(fill(layout, {}));
+        // The header fits below ten blocks, its first row does not.
+        QCOMPARE(findText(placed, QStringLiteral("Item 1"))->page, 1);
+        QCOMPARE(findText(placed, QStringLiteral("Itens"))->page, keep ? 1 : 0);
+    }
+
     void pagesPastTheLimitAreReadBackFromDisk()
     {
         const Report layout = loadLayout(QStringLiteral("report-page-break-two-passes.fr3"));

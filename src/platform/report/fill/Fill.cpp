@@ -691,7 +691,7 @@ private:
                 withPreviousRow(src, [&] { closeGroups(d, changed); });
             }
             if (!any && d.header)
-                showBand(*d.header);
+                showBand(*d.header, {}, 0, d.header->band->keepHeader ? d.band->band->geometry.height : 0);
             for (size_t g = changed; g < d.groups.size(); ++g) {
                 d.groupValues[g] = values[g];
                 d.openingGroup = g;
@@ -848,7 +848,8 @@ private:
 
     // Prints a band where the page has room, starting a new page when it has not; its child
     // follows. Bands that keep together move with their children.
-    void showBand(CBand &b, const std::function<void()> &beforePlace = {}, int depth = 0)
+    // `keepWith`: height of what must follow on the same page (a header kept with its first row).
+    void showBand(CBand &b, const std::function<void()> &beforePlace = {}, int depth = 0, double keepWith = 0)
     {
         // A chain of child bands that loops back prints once around.
         if (!b.band->visible || depth > 32)
@@ -859,7 +860,7 @@ private:
             m_y = m_lowestY;
         }
         Measured m = measure(b);
-        double need = m.height;
+        double need = m.height + keepWith;
         if (b.band->keepTogether) {
             int n = 0;
             for (CBand *c = b.child; c && n < 32; c = c->child, ++n)
