@@ -83,6 +83,42 @@ private slots:
                               QStringLiteral("Bairro Lapa: 1 clientes, 2"), QStringLiteral("Cidade RJ: 1 clientes, 2")}));
     }
 
+    void aggregateFlagsCountHiddenRowsAndRunOn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rowsVisible");
+        QTest::addColumn<QStringList>("expected");
+        const QString sum = QStringLiteral("[SUM(<Q1.\"VALOR\">, MasterData1%1)]");
+        QTest::newRow("per group") << sum.arg(QString()) << true << QStringList({QStringLiteral("15"), QStringLiteral("2")});
+        QTest::newRow("running total") << sum.arg(QStringLiteral(", 2")) << true << QStringList({QStringLiteral("15"), QStringLiteral("17")});
+        QTest::newRow("hidden rows left out") << sum.arg(QString()) << false << QStringList({QStringLiteral("0"), QStringLiteral("0")});
+        QTest::newRow("hidden rows counted") << sum.arg(QStringLiteral(", 1")) << false << QStringList({QStringLiteral("15"), QStringLiteral("2")});
+    }
+
+    void aggregateFlagsCountHiddenRowsAndRunOn()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, rowsVisible);
+        QFETCH(QStringList, expected);
+        Report layout = loadLayout(QStringLiteral("report-nested-groups-with-footers.fr3"));
+        layout.findObject(u"mmTotalCidade")->text = text;
+        for (Band &b : layout.pages[0].bands) {
+            if (b.name == u"MasterData1")
+                b.visible = rowsVisible;
+            if (b.name == u"gfBairro" || b.name == u"ghBairro")
+                b.visible = false;
+        }
+        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("BAIRRO"), QStringLiteral("NOME"), QStringLiteral("VALOR")},
+                           {{txt("SP"), txt("Centro"), txt("Ana"), num(5)}, {txt("SP"), txt("Moema"), txt("Bia"), num(10)},
+                            {txt("RJ"), txt("Lapa"), txt("Eva"), num(2)}});
+        const QStringList texts = textsOf(placedTexts(fill(layout, {{QStringLiteral("Q1"), &q1}})));
+        QStringList totals;
+        for (const QString &t : texts)
+            if (t.at(0).isDigit() && !t.contains(u'.'))
+                totals.append(t);
+        QCOMPARE(totals, expected);
+    }
+
     void detailRowsFollowTheirMaster()
     {
         MemoryRowSource q1({QStringLiteral("CLIENTE"), QStringLiteral("NOME")},

@@ -80,6 +80,7 @@ struct AggregateSlot {
     const Expression *expression = nullptr;
     int index = 0;
     Aggregate::Function function = Aggregate::Function::Sum;
+    int flags = 0;
     CData *over = nullptr;
     const Band *resetAfter = nullptr; // group footer, footer or page footer that shows it
     bool exact = true;
@@ -481,6 +482,7 @@ private:
                 s.expression = &e;
                 s.index = int(i);
                 s.function = a.function;
+                s.flags = a.flags;
                 s.over = band->data ? band->data : firstMaster;
                 if (!a.band.isEmpty()) {
                     s.over = nullptr;
@@ -707,7 +709,10 @@ private:
             if (d.band->band->startNewPage && d.lineAll > 1 && m_y > m_contentTop)
                 newPage();
             // The row counts on the page it lands on: page totals close before it moves on.
-            showBand(*d.band, [&] { accumulate(d); });
+            if (d.band->band->visible)
+                showBand(*d.band, [&] { accumulate(d); });
+            else
+                accumulate(d);
             if (!d.details.empty()) {
                 ParameterValues p = m_options.parameters;
                 if (src) {
@@ -759,8 +764,10 @@ private:
 
     void accumulate(CData &d)
     {
+        const bool hidden = !d.band->band->visible;
         for (AggregateSlot &s : m_aggregates) {
-            if (s.over != &d)
+            // Rows of a hidden band count only where the aggregate asks for them (flag 1).
+            if (s.over != &d || (hidden && !(s.flags & 1)))
                 continue;
             ++s.count;
             if (s.function == Aggregate::Function::Count)
@@ -796,7 +803,7 @@ private:
     void resetAfter(const Band *band)
     {
         for (AggregateSlot &s : m_aggregates)
-            if (s.resetAfter == band)
+            if (s.resetAfter == band && !(s.flags & 2)) // flag 2: a running total
                 s.reset();
     }
 
