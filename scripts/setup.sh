@@ -9,7 +9,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libzip-dev libcurl4-openssl-dev libsimpleini-dev libxlsxwriter-dev libzint-dev
   python3 python3-pyftpdlib python3-aiosmtpd proftpd-core libwrap0 openssl
-  zip unzip procps util-linux curl bc
+  zip unzip procps util-linux curl bc poppler-utils time
   xvfb xauth trayer
 )
 
