@@ -7,7 +7,7 @@
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Service.h"
 #include "platform/firebird/ServerFiles.h"
-#include "shared/uTFuncoes.h"
+#include "shared/core/uTFuncoes.h"
 
 #include <QCoreApplication>
 #include <QFile>

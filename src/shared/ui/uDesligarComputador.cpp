@@ -1,7 +1,7 @@
-#include "shared/uDesligarComputador.h"
+#include "shared/ui/uDesligarComputador.h"
 
 #include "platform/widgets/ErrorGuard.h"
-#include "shared/funcoesAPI.h"
+#include "shared/ui/funcoesAPI.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "shared/FrameBtnsSelecionar.h"
+#include "shared/ui/FrameBtnsSelecionar.h"
 
-#include "shared/FrameBotao.h"
+#include "shared/ui/FrameBotao.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
-#include "shared/FramebtnFechar.h"
+#include "shared/ui/FramebtnFechar.h"
 
-#include "shared/FrameBotao.h"
+#include "shared/ui/FrameBotao.h"
 
 TfraBtnFechar::TfraBtnFechar(QWidget *parent)
     : QFrame(parent)

@@ -1,4 +1,4 @@
-#include "shared/uDMBPL.h"
+#include "shared/ui/uDMBPL.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,14 +1,9 @@
 #pragma once
 
 // The helper operations the report generator carries as plain functions; they forward to
-// TFuncoes so that both programs share one set of rules.
+// TFuncoes so that both programs share one set of rules (FormSize is in shared/ui/uTFuncoesJanela.h).
 
-#include "shared/uTFuncoes.h"
-
-inline void FormSize(QWidget *Form)
-{
-    TFuncoes::FormSize(Form);
-}
+#include "shared/core/uTFuncoes.h"
 
 inline QString QtdeEspaco(const QString &car, int tam, int nVer)
 {

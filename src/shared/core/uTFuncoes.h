@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,17 +12,10 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <exception>
-#include <optional>
-
-class QLineEdit;
 class QObject;
-class QWidget;
 
-enum THorizontal { horEsquerda, horCentro, horDireita };
-enum TVertical { verTopo, verCentro, verRodape };
-
-// The helper library: small stateless operations shared by the programs. Every operation is a
+// The helper library: small stateless operations shared by the programs, Qt Core only (the
+// operations on windows, message boxes and images are TFuncoesJanela's). Every operation is a
 // static member; an instance may still be created where a caller keeps one, it holds nothing.
 // Currency values are zv::Decimal with four decimals; dates are QDate/QDateTime, durations are
 // day numbers.
@@ -80,7 +72,6 @@ public:
     static QString RetiraNaoCaracter(const QString &s, bool SubstituirComEspaco);
     static QString RetiraEspacosDuplos(const QString &s);
     static QString RetiraEnter(const QString &s);
-    static bool ValidaNomeSEFIP(QLineEdit *edtNome);
 
     // Dates and hours.
     static QDate Ultimo_dia_do_mes_30(const QDate &Dt);
@@ -103,22 +94,12 @@ public:
 
     // Files and folders.
     static bool YUXCopyFile(const QString &Fonte, const QString &Destino);
-    static void TrataErroArquivo(const std::exception &e, const QString &Pasta);
-    static void TrataErroArquivo(const QString &mensagem, const QString &Pasta);
     static QString DirAlias(const QString &Alias);
     static QString DirMeusDocumentos();
     static QString DirDownloads();
     static void AbreModulo(const QString &exe, const QString &params);
 
-    // Images: the returned image belongs to the caller; std::nullopt is "no bitmap".
-    static QImage JpgToBmp(const QString &cImage);
-    static QImage PngToBmp(const QString &cImage);
-    static std::optional<QImage> AnyToBmp(const QString &cImage);
-
-    // Windows and the screen.
-    static void FormSize(QWidget *Form);
-    static void FormPos(QWidget *Form, THorizontal Horz, TVertical Vert, bool Efeito);
-    static bool MostraMouse(bool Show);
+    // Window names and objects attached to list items.
     static QString FormNomeOriginal(const QString &nome);
     static void FreeObjects(TObjectList &strings);
 };

@@ -1,10 +1,10 @@
-#include "shared/YUXDBGrid.h"
+#include "shared/ui/YUXDBGrid.h"
 
 #include "platform/core/Error.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/widgets/ErrorGuard.h"
-#include "shared/uDMBPL.h"
+#include "shared/ui/uDMBPL.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "shared/FrameBotao.h"
+#include "shared/ui/FrameBotao.h"
 
 #include "platform/widgets/ErrorGuard.h"
 

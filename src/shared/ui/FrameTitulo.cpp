@@ -1,4 +1,4 @@
-#include "shared/FrameTitulo.h"
+#include "shared/ui/FrameTitulo.h"
 
 #include "platform/widgets/GradientPanel.h"
 

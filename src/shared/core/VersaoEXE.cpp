@@ -1,4 +1,4 @@
-#include "shared/VersaoEXE.h"
+#include "shared/core/VersaoEXE.h"
 
 #include "platform/os/FileVersion.h"
 #include "platform/os/OsInfo.h"

@@ -1,6 +1,6 @@
-#include "shared/uSobre.h"
+#include "shared/ui/uSobre.h"
 
-#include "shared/VersaoEXE.h"
+#include "shared/core/VersaoEXE.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

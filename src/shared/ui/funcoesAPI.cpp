@@ -1,4 +1,4 @@
-#include "shared/funcoesAPI.h"
+#include "shared/ui/funcoesAPI.h"
 
 #include "platform/os/Accounts.h"
 #include "platform/os/Drives.h"
