@@ -42,13 +42,13 @@ class tst_TFuncoes : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<zv::test::UiServicesDouble> m_ui;
+    std::unique_ptr<zvtest::UiServicesDouble> m_ui;
 
 private slots:
     void initTestCase()
     {
         zv::RegionalSettings::setCurrent(zv::RegionalSettings::brazilian());
-        m_ui = std::make_unique<zv::test::UiServicesDouble>();
+        m_ui = std::make_unique<zvtest::UiServicesDouble>();
     }
     void init() { m_ui->record().messages.clear(); }
     void cleanupTestCase() { m_ui.reset(); }

@@ -319,7 +319,7 @@ private slots:
         Fixture f;
         f.ds.fieldDef(QStringLiteral("NOME")).required = true;
         f.grid->modelo()->setReadOnly(false);
-        zv::test::UiServicesDouble ui;
+        zvtest::UiServicesDouble ui;
         const QStringList &caixas = ui->errors;
         const zv::ErrorTextHandler anterior =
             zv::setErrorTextHandler([](const std::exception_ptr &e) { return QStringLiteral("traduzido: ") + zv::errorMessage(e); });

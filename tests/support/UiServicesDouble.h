@@ -12,28 +12,28 @@
 
 #include <memory>
 
-namespace zv::test {
+namespace zvtest {
 
 class UiServicesDouble {
 public:
     struct Record {
-        QList<MessageRequest> messages;
-        QList<MessageRequest> notices;
+        QList<zv::MessageRequest> messages;
+        QList<zv::MessageRequest> notices;
         QStringList errors;
-        QList<FileRequest> fileRequests;
+        QList<zv::FileRequest> fileRequests;
         int printDialogs = 0;
         // Answers, first in first out; an empty queue answers Ok (Yes for a Yes/No question),
         // no file, and a refused print dialog.
-        QList<MessageResult> answers;
+        QList<zv::MessageResult> answers;
         QList<QStringList> files;
         QList<bool> printAnswers;
     };
 
     UiServicesDouble() : m_record(std::make_shared<Record>())
     {
-        m_previous = setUiServices(std::make_unique<Services>(m_record));
+        m_previous = zv::setUiServices(std::make_unique<Services>(m_record));
     }
-    ~UiServicesDouble() { setUiServices(std::move(m_previous)); }
+    ~UiServicesDouble() { zv::setUiServices(std::move(m_previous)); }
     UiServicesDouble(const UiServicesDouble &) = delete;
     UiServicesDouble &operator=(const UiServicesDouble &) = delete;
 
@@ -44,29 +44,29 @@ public:
     QStringList texts() const
     {
         QStringList t;
-        for (const MessageRequest &m : m_record->messages)
+        for (const zv::MessageRequest &m : m_record->messages)
             t << m.text;
-        for (const MessageRequest &m : m_record->notices)
+        for (const zv::MessageRequest &m : m_record->notices)
             t << m.text;
         return t;
     }
 
 private:
-    class Services : public UiServices {
+    class Services : public zv::UiServices {
     public:
         explicit Services(std::shared_ptr<Record> r) : m_r(std::move(r)) {}
-        MessageResult message(QWidget *, const MessageRequest &request) override
+        zv::MessageResult message(QWidget *, const zv::MessageRequest &request) override
         {
             m_r->messages << request;
             if (!m_r->answers.isEmpty())
                 return m_r->answers.takeFirst();
-            return request.buttons == MessageButtons::YesNo || request.buttons == MessageButtons::YesNoCancel
-                       ? MessageResult::Yes
-                       : MessageResult::Ok;
+            const bool pergunta = request.buttons == zv::MessageButtons::YesNo ||
+                                  request.buttons == zv::MessageButtons::YesNoCancel;
+            return pergunta ? zv::MessageResult::Yes : zv::MessageResult::Ok;
         }
-        void notice(QWidget *, const MessageRequest &request) override { m_r->notices << request; }
+        void notice(QWidget *, const zv::MessageRequest &request) override { m_r->notices << request; }
         void errorBox(QWidget *, const QString &text) override { m_r->errors << text; }
-        QStringList chooseFiles(QWidget *, const FileRequest &request) override
+        QStringList chooseFiles(QWidget *, const zv::FileRequest &request) override
         {
             m_r->fileRequests << request;
             return m_r->files.isEmpty() ? QStringList() : m_r->files.takeFirst();
@@ -82,7 +82,7 @@ private:
     };
 
     std::shared_ptr<Record> m_record;
-    std::unique_ptr<UiServices> m_previous;
+    std::unique_ptr<zv::UiServices> m_previous;
 };
 
-} // namespace zv::test
+} // namespace zvtest

@@ -14,7 +14,7 @@ private slots:
     // print dialog all reach the one replaced object.
     void everyDialogReachesTheReplacedServices()
     {
-        zv::test::UiServicesDouble ui;
+        zvtest::UiServicesDouble ui;
         ui->answers << zv::MessageResult::No;
         ui->files << QStringList{QStringLiteral("/tmp/a.zip")};
         ui->printAnswers << true;
@@ -42,9 +42,9 @@ private slots:
     // A double installed inside another gives the outer one back when it goes.
     void removingADoubleRestoresThePreviousServices()
     {
-        zv::test::UiServicesDouble fora;
+        zvtest::UiServicesDouble fora;
         {
-            zv::test::UiServicesDouble dentro;
+            zvtest::UiServicesDouble dentro;
             zv::showErrorBox(nullptr, QStringLiteral("dentro"));
             QCOMPARE(dentro->errors, QStringList{QStringLiteral("dentro")});
         }
