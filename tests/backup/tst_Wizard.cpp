@@ -8,7 +8,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
-#include "shared/YUXCheckBox.h"
+#include "shared/ui/YUXCheckBox.h"
 
 #include "backup/core/uOutrosArquivos.h"
 #include "platform/dataset/DataSet.h"

@@ -6,7 +6,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
-#include "shared/YUXCheckBox.h"
+#include "shared/ui/YUXCheckBox.h"
 #include "support/TestServers.h"
 
 #include <QDeadlineTimer>

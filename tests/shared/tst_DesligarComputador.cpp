@@ -1,6 +1,6 @@
 #include "platform/os/Shutdown.h"
-#include "shared/funcoesAPI.h"
-#include "shared/uDesligarComputador.h"
+#include "shared/ui/funcoesAPI.h"
+#include "shared/ui/uDesligarComputador.h"
 
 #include <QApplication>
 #include <QLabel>

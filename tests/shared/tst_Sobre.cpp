@@ -1,9 +1,9 @@
-#include "shared/FrameBotao.h"
-#include "shared/FrameBtnsSelecionar.h"
-#include "shared/FrameTitulo.h"
-#include "shared/FramebtnFechar.h"
-#include "shared/uDMBPL.h"
-#include "shared/uSobre.h"
+#include "shared/ui/FrameBotao.h"
+#include "shared/ui/FrameBtnsSelecionar.h"
+#include "shared/ui/FrameTitulo.h"
+#include "shared/ui/FramebtnFechar.h"
+#include "shared/ui/uDMBPL.h"
+#include "shared/ui/uSobre.h"
 
 #include "platform/widgets/GradientPanel.h"
 

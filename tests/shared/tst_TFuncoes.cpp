@@ -1,5 +1,7 @@
-#include "shared/Funcoes.h"
-#include "shared/uTFuncoes.h"
+#include "shared/core/Funcoes.h"
+#include "shared/core/uTFuncoes.h"
+#include "shared/ui/uTFuncoesJanela.h"
+#include "support/UiServicesDouble.h"
 
 #include "platform/core/Error.h"
 #include "platform/core/NumberFormat.h"
@@ -17,9 +19,9 @@
 #include <QtTest>
 
 #include <ctime>
+#include <memory>
 
 using Currency = zv::Decimal;
-using Mensagens = QList<zv::MessageRequest>;
 
 Q_DECLARE_METATYPE(zv::Decimal)
 Q_DECLARE_METATYPE(std::optional<zv::Decimal>)
@@ -40,19 +42,16 @@ class tst_TFuncoes : public QObject {
     Q_OBJECT
 
 private:
-    Mensagens m_mensagens;
+    std::unique_ptr<zvtest::UiServicesDouble> m_ui;
 
 private slots:
     void initTestCase()
     {
         zv::RegionalSettings::setCurrent(zv::RegionalSettings::brazilian());
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            m_mensagens << r;
-            return zv::MessageResult::Ok;
-        });
+        m_ui = std::make_unique<zvtest::UiServicesDouble>();
     }
-    void init() { m_mensagens.clear(); }
-    void cleanupTestCase() { zv::setMessageHandler({}); }
+    void init() { m_ui->record().messages.clear(); }
+    void cleanupTestCase() { m_ui.reset(); }
 
     // ---- number and date formats of the platform layer ----
 
@@ -610,11 +609,11 @@ private slots:
         QLineEdit edt;
         edt.setText(nome);
         edt.setCursorPosition(0);
-        QCOMPARE(TFuncoes::ValidaNomeSEFIP(&edt), valido);
-        QCOMPARE(m_mensagens.size(), mensagens.size());
+        QCOMPARE(TFuncoesJanela::ValidaNomeSEFIP(&edt), valido);
+        QCOMPARE(m_ui->record().messages.size(), mensagens.size());
         for (int i = 0; i < mensagens.size(); ++i) {
-            QCOMPARE(m_mensagens[i].text, mensagens[i]);
-            QCOMPARE(m_mensagens[i].caption, QStringLiteral("SEFIP"));
+            QCOMPARE(m_ui->record().messages[i].text, mensagens[i]);
+            QCOMPARE(m_ui->record().messages[i].caption, QStringLiteral("SEFIP"));
         }
         QCOMPARE(edt.selectedText(), selecionado);
         if (mensagens.contains(QStringLiteral("Validação SEFIP...\r\rNão é permitido dois espaços no nome.")))
@@ -930,23 +929,23 @@ private slots:
         QFETCH(QString, pasta);
         QFETCH(QString, mensagem);
         QFETCH(QString, titulo);
-        TFuncoes::TrataErroArquivo(zv::Error(erro), pasta);
-        QCOMPARE(m_mensagens.size(), 1);
-        QCOMPARE(m_mensagens[0].text, mensagem);
-        QCOMPARE(m_mensagens[0].caption, titulo);
-        QCOMPARE(m_mensagens[0].icon, zv::MessageIcon::Information);
-        QCOMPARE(m_mensagens[0].buttons, zv::MessageButtons::Ok);
+        TFuncoesJanela::TrataErroArquivo(zv::Error(erro), pasta);
+        QCOMPARE(m_ui->record().messages.size(), 1);
+        QCOMPARE(m_ui->record().messages[0].text, mensagem);
+        QCOMPARE(m_ui->record().messages[0].caption, titulo);
+        QCOMPARE(m_ui->record().messages[0].icon, zv::MessageIcon::Information);
+        QCOMPARE(m_ui->record().messages[0].buttons, zv::MessageButtons::Ok);
     }
 
     void trataErroArquivoRaisesOtherErrors()
     {
         try {
-            TFuncoes::TrataErroArquivo(std::runtime_error("Disco cheio"), QStringLiteral("/tmp"));
+            TFuncoesJanela::TrataErroArquivo(std::runtime_error("Disco cheio"), QStringLiteral("/tmp"));
             QFAIL("no error raised");
         } catch (const zv::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Disco cheio"));
         }
-        QVERIFY(m_mensagens.isEmpty());
+        QVERIFY(m_ui->record().messages.isEmpty());
     }
 
     void folders()
@@ -997,25 +996,25 @@ private slots:
         const QString arqBmp = dir.filePath("c.bmp");
         QVERIFY(png.save(arqBmp, "BMP"));
 
-        const QImage bmpPng = TFuncoes::PngToBmp(arqPng);
+        const QImage bmpPng = TFuncoesJanela::PngToBmp(arqPng);
         QCOMPARE(bmpPng.size(), QSize(3, 2));
         QVERIFY(!bmpPng.hasAlphaChannel());
         QCOMPARE(bmpPng.pixelColor(0, 0), QColor(255, 0, 0));
-        const QImage bmpJpg = TFuncoes::JpgToBmp(arqJpg);
+        const QImage bmpJpg = TFuncoesJanela::JpgToBmp(arqJpg);
         QCOMPARE(bmpJpg.size(), QSize(8, 4));
         QVERIFY(qAbs(bmpJpg.pixelColor(4, 2).blue() - 255) < 8);
         QVERIFY(bmpJpg.pixelColor(4, 2).red() < 8);
 
-        const auto porPng = TFuncoes::AnyToBmp(arqPng);
+        const auto porPng = TFuncoesJanela::AnyToBmp(arqPng);
         QVERIFY(porPng && porPng->size() == QSize(3, 2));
-        const auto porJpg = TFuncoes::AnyToBmp(arqJpg);
+        const auto porJpg = TFuncoesJanela::AnyToBmp(arqJpg);
         QVERIFY(porJpg && porJpg->size() == QSize(8, 4));
-        const auto porBmp = TFuncoes::AnyToBmp(arqBmp);
+        const auto porBmp = TFuncoesJanela::AnyToBmp(arqBmp);
         QVERIFY(porBmp && porBmp->size() == QSize(3, 2));
-        QVERIFY(m_mensagens.isEmpty());
+        QVERIFY(m_ui->record().messages.isEmpty());
 
-        QVERIFY_THROWS_EXCEPTION(zv::Error, TFuncoes::AnyToBmp(dir.filePath("nada.png")));
-        QVERIFY_THROWS_EXCEPTION(zv::Error, TFuncoes::JpgToBmp(arqPng + QStringLiteral(".x")));
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TFuncoesJanela::AnyToBmp(dir.filePath("nada.png")));
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TFuncoesJanela::JpgToBmp(arqPng + QStringLiteral(".x")));
     }
 
     void anyToBmpRefusesOtherTypes_data()
@@ -1029,12 +1028,12 @@ private slots:
     {
         QFETCH(QString, arquivo);
         QFETCH(QString, extensao);
-        QVERIFY(!TFuncoes::AnyToBmp(arquivo).has_value());
-        QCOMPARE(m_mensagens.size(), 1);
-        QCOMPARE(m_mensagens[0].text, QStringLiteral("Tipo de Imagem não Suportado [") + extensao +
+        QVERIFY(!TFuncoesJanela::AnyToBmp(arquivo).has_value());
+        QCOMPARE(m_ui->record().messages.size(), 1);
+        QCOMPARE(m_ui->record().messages[0].text, QStringLiteral("Tipo de Imagem não Suportado [") + extensao +
                                           QStringLiteral("].\r\rTipos Suportados (bmp/jpg/png)"));
-        QCOMPARE(m_mensagens[0].caption, QStringLiteral("Validação"));
-        QCOMPARE(m_mensagens[0].icon, zv::MessageIcon::Information);
+        QCOMPARE(m_ui->record().messages[0].caption, QStringLiteral("Validação"));
+        QCOMPARE(m_ui->record().messages[0].icon, zv::MessageIcon::Information);
     }
 
     // ---- windows ----
@@ -1046,7 +1045,7 @@ private slots:
         w.setGeometry(50, 60, 100, 80);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        TFuncoes::FormSize(&w);
+        TFuncoesJanela::FormSize(&w);
         QCOMPARE(w.frameGeometry(), QRect(0, 0, area.x() + area.width(), area.y() + area.height()));
         QWidget outra;
         outra.resize(10, 10);
@@ -1089,7 +1088,7 @@ private slots:
             w.resize(w.width() + 1, w.height());
         const QSize fora = w.frameGeometry().size();
 
-        TFuncoes::FormPos(&w, horz, vert, efeito);
+        TFuncoesJanela::FormPos(&w, horz, vert, efeito);
 
         int left = 7;
         if (horz == horCentro)
@@ -1132,7 +1131,7 @@ private slots:
         gravador.habilitada = &habilitadaDurante;
         gravador.janela = &w;
         w.installEventFilter(&gravador);
-        TFuncoes::FormPos(&w, horEsquerda, verTopo, true);
+        TFuncoesJanela::FormPos(&w, horEsquerda, verTopo, true);
         w.removeEventFilter(&gravador);
         QCOMPARE(w.frameGeometry().topLeft(), QPoint(7, 5));
         QVERIFY(w.isEnabled());
@@ -1149,14 +1148,14 @@ private slots:
 
     void mostraMouse()
     {
-        QVERIFY(TFuncoes::MostraMouse(false));
+        QVERIFY(TFuncoesJanela::MostraMouse(false));
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
-        QVERIFY(TFuncoes::MostraMouse(false));
+        QVERIFY(TFuncoesJanela::MostraMouse(false));
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
-        QVERIFY(TFuncoes::MostraMouse(true));
+        QVERIFY(TFuncoesJanela::MostraMouse(true));
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY(TFuncoes::MostraMouse(true));
+        QVERIFY(TFuncoesJanela::MostraMouse(true));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 

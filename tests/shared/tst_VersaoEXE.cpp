@@ -1,4 +1,4 @@
-#include "shared/VersaoEXE.h"
+#include "shared/core/VersaoEXE.h"
 
 #include <QFile>
 #include <QTemporaryDir>

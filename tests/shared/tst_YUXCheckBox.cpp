@@ -1,4 +1,4 @@
-#include "shared/YUXCheckBox.h"
+#include "shared/ui/YUXCheckBox.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,8 +1,9 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
-#include "shared/YUXDBGrid.h"
+#include "shared/ui/YUXDBGrid.h"
 #include "platform/core/Error.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "support/UiServicesDouble.h"
 
 #include <QHeaderView>
 #include <QApplication>
@@ -318,13 +319,12 @@ private slots:
         Fixture f;
         f.ds.fieldDef(QStringLiteral("NOME")).required = true;
         f.grid->modelo()->setReadOnly(false);
-        QStringList caixas;
-        zv::setErrorBoxHandler([&](const QString &t) { caixas << t; });
+        zvtest::UiServicesDouble ui;
+        const QStringList &caixas = ui->errors;
         const zv::ErrorTextHandler anterior =
             zv::setErrorTextHandler([](const std::exception_ptr &e) { return QStringLiteral("traduzido: ") + zv::errorMessage(e); });
         const bool gravou = f.grid->modelo()->setData(f.grid->modelo()->index(0, 0), QVariant(), Qt::EditRole);
         zv::setErrorTextHandler(anterior);
-        zv::setErrorBoxHandler({});
         QVERIFY(!gravou);
         QCOMPARE(caixas.size(), 1);
         QVERIFY2(caixas[0].startsWith(QStringLiteral("traduzido: ")), qPrintable(caixas[0]));

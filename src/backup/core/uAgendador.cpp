@@ -8,7 +8,7 @@
 #include "platform/core/RegionalSettings.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "shared/uTFuncoes.h"
+#include "shared/core/uTFuncoes.h"
 
 #include <QScopeGuard>
 #include <QTimer>

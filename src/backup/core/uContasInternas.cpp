@@ -2,10 +2,10 @@
 
 #include "uArquivoIni.h"
 
-#include <QFile>
+#include "platform/os/FileOwnership.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -60,16 +60,17 @@ QString TContasInternas::SenhaBanco(const QString &usuario)
 QString TContasInternas::AvisoPermissoes()
 {
     const QString arquivo = Arquivo();
-    struct stat st {};
-    if (::stat(QFile::encodeName(arquivo).constData(), &st) != 0)
+    const QFileInfo info(arquivo);
+    if (!info.exists())
         return {};
-    const bool abertoAOutros = (st.st_mode & 066) != 0;
-    const bool deOutroDono = st.st_uid != ::geteuid() && st.st_uid != 0;
+    const bool abertoAOutros = (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                      QFileDevice::ReadOther | QFileDevice::WriteOther)) != 0;
+    const bool deOutroDono = info.ownerId() != zv::os::currentUserId() && info.ownerId() != 0;
     if (!abertoAOutros && !deOutroDono)
         return {};
     QString correcao = QStringLiteral("chmod 600 \"%1\"").arg(arquivo);
     if (deOutroDono)
-        correcao = QStringLiteral("chown %1 \"%2\" && ").arg(::geteuid()).arg(arquivo) + correcao;
+        correcao = QStringLiteral("chown %1 \"%2\" && ").arg(zv::os::currentUserId()).arg(arquivo) + correcao;
     return QStringLiteral("Atenção: o arquivo de senhas \"%1\" pode ser lido ou alterado por outros usuários deste "
                           "computador. Para protegê-lo, execute: %2")
         .arg(arquivo, correcao);

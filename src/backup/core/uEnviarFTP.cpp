@@ -3,7 +3,7 @@
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContasInternas.h"
 #include "backup/core/uContextoZipFTP.h"
-#include "shared/uTFuncoes.h"
+#include "shared/core/uTFuncoes.h"
 
 #include <QFileInfo>
 

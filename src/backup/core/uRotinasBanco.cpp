@@ -7,14 +7,14 @@
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Service.h"
 #include "platform/firebird/ServerFiles.h"
-#include "shared/uTFuncoes.h"
+#include "platform/os/FileOwnership.h"
+#include "shared/core/uTFuncoes.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -415,14 +415,13 @@ bool TRotinasBanco::CopiarArquivo(const QString &de, const QString &para)
     if (zv::fb::checkDestination(para, {}) != zv::fb::Destination::Free || !QFile::copy(de, para))
         return false;
     // The copy stays usable by the server that owned the original.
-    const QFileInfo original(de);
-    [[maybe_unused]] const int rc = ::chown(QFile::encodeName(para).constData(), original.ownerId(), original.groupId());
+    zv::os::copyOwnership(de, para);
     return true;
 }
 
 bool TRotinasBanco::SubstituirArquivo(const QString &de, const QString &para)
 {
-    return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+    return zv::os::replaceFile(de, para);
 }
 
 bool TRotinasBanco::ExcluirArquivo(const QString &caminho)

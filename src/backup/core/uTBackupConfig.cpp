@@ -4,7 +4,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/SaveFile.h"
-#include "shared/uTFuncoes.h"
+#include "shared/core/uTFuncoes.h"
 
 #include <QFileInfo>
 

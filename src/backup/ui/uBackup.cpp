@@ -22,15 +22,15 @@
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
-#include "shared/FrameTitulo.h"
+#include "shared/ui/FrameTitulo.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
-#include "shared/YUXCheckBox.h"
-#include "shared/uDesligarComputador.h"
-#include "shared/YUXDBGrid.h"
-#include "shared/funcoesAPI.h"
-#include "shared/uSobre.h"
-#include "shared/uTFuncoes.h"
+#include "shared/ui/YUXCheckBox.h"
+#include "shared/ui/uDesligarComputador.h"
+#include "shared/ui/YUXDBGrid.h"
+#include "shared/ui/funcoesAPI.h"
+#include "shared/ui/uSobre.h"
+#include "shared/core/uTFuncoes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,18 +3,14 @@
 #include "platform/core/Error.h"
 
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/MessageBox_p.h"
+#include "platform/widgets/UiServices.h"
 
 #include <QWidget>
 
 namespace zv {
 
 namespace {
-
-std::function<void(const QString &)> &handlerSlot()
-{
-    static std::function<void(const QString &)> h;
-    return h;
-}
 
 ErrorTextHandler &textHandlerSlot()
 {
@@ -52,18 +48,24 @@ QString userErrorText(const std::exception_ptr &error)
     return errorMessage(error);
 }
 
+namespace detail {
+
+std::function<void(const QString &)> &errorBoxHandler()
+{
+    static std::function<void(const QString &)> h;
+    return h;
+}
+
+} // namespace detail
+
 void showErrorBox(QWidget *parent, const QString &text)
 {
-    if (handlerSlot()) {
-        handlerSlot()(text);
-        return;
-    }
-    showMessage(parent, text, applicationTitle(), MessageIcon::Error);
+    uiServices().errorBox(parent, text);
 }
 
 void setErrorBoxHandler(std::function<void(const QString &)> handler)
 {
-    handlerSlot() = std::move(handler);
+    detail::errorBoxHandler() = std::move(handler);
 }
 
 void guarded(QWidget *parent, const std::function<void()> &f)

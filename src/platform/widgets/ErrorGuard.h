@@ -24,7 +24,8 @@ using ErrorTextHandler = std::function<QString(const std::exception_ptr &)>;
 ErrorTextHandler setErrorTextHandler(ErrorTextHandler handler);
 // The user's text of an exception, through that handler.
 QString userErrorText(const std::exception_ptr &error);
-// Tests replace the box (a modal box would block them); an empty function restores it.
+// Replaces the box of the default UI services (older tests; new ones replace the whole
+// UiServices object); an empty function restores it.
 void setErrorBoxHandler(std::function<void(const QString &)> handler);
 
 // Runs f; an exception becomes the standard error box. Every slot, timer handler and event

@@ -1,19 +1,18 @@
 #include "platform/widgets/MessageBox.h"
 
+#include "platform/widgets/MessageBox_p.h"
+#include "platform/widgets/UiServices.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace zv {
 
 namespace {
-
-MessageHandler &handlerSlot()
-{
-    static MessageHandler h;
-    return h;
-}
 
 QMessageBox::Icon toQt(MessageIcon icon)
 {
@@ -35,10 +34,16 @@ QString boxText(QString text)
 
 } // namespace
 
-MessageResult showMessage(QWidget *parent, const MessageRequest &request)
+namespace detail {
+
+MessageHandler &messageHandler()
 {
-    if (handlerSlot())
-        return handlerSlot()(request);
+    static MessageHandler h;
+    return h;
+}
+
+MessageResult execMessageBox(QWidget *parent, const MessageRequest &request)
+{
     QMessageBox box(toQt(request.icon), request.caption, boxText(request.text), QMessageBox::NoButton, parent);
     switch (request.buttons) {
     case MessageButtons::Ok:
@@ -76,12 +81,8 @@ MessageResult showMessage(QWidget *parent, const MessageRequest &request)
     }
 }
 
-void showNotice(QWidget *parent, const MessageRequest &request)
+void showNoticeBox(QWidget *parent, const MessageRequest &request)
 {
-    if (handlerSlot()) {
-        handlerSlot()(request);
-        return;
-    }
     auto *box = new QMessageBox(toQt(request.icon), request.caption, boxText(request.text), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -89,11 +90,21 @@ void showNotice(QWidget *parent, const MessageRequest &request)
     box->raise();
 }
 
+} // namespace detail
+
+MessageResult showMessage(QWidget *parent, const MessageRequest &request)
+{
+    return uiServices().message(parent, request);
+}
+
+void showNotice(QWidget *parent, const MessageRequest &request)
+{
+    uiServices().notice(parent, request);
+}
+
 MessageHandler setMessageHandler(MessageHandler handler)
 {
-    MessageHandler previous = std::move(handlerSlot());
-    handlerSlot() = std::move(handler);
-    return previous;
+    return std::exchange(detail::messageHandler(), std::move(handler));
 }
 
 } // namespace zv

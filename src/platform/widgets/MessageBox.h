@@ -41,7 +41,8 @@ inline bool askYesNo(QWidget *parent, const QString &text, const QString &captio
 }
 
 using MessageHandler = std::function<MessageResult(const MessageRequest &)>;
-// Replaces the boxes (tests); an empty handler restores them. Returns the previous handler.
+// Replaces the boxes of the default UI services (older tests; new ones replace the whole
+// UiServices object); an empty handler restores them. Returns the previous handler.
 MessageHandler setMessageHandler(MessageHandler handler);
 
 } // namespace zv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/widgets/MessageBox.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace zv {
+
+// What a file chooser asks. The filter is written in pairs "Text|*.a;*.b|Text|*.c".
+struct FileRequest {
+    enum Kind { Open, OpenMany, Save, Folder };
+    Kind kind = Open;
+    QString title;
+    QString folder;
+    QString filter;
+    // Save: the name proposed in the folder. Folder: the text above the folder list.
+    QString name;
+    QString prompt;
+};
+
+// Everything a window asks the user through a modal dialog: messages, the error box, file
+// choosers and the print dialog. The programs use the default object; a test replaces it with
+// one that records and answers, since a modal dialog would block the test.
+class UiServices {
+public:
+    virtual ~UiServices();
+
+    virtual MessageResult message(QWidget *parent, const MessageRequest &request);
+    // A notice that does not wait for the user.
+    virtual void notice(QWidget *parent, const MessageRequest &request);
+    virtual void errorBox(QWidget *parent, const QString &text);
+    // The chosen paths; empty when the user cancels. Open, Save and Folder give at most one.
+    virtual QStringList chooseFiles(QWidget *parent, const FileRequest &request);
+    // True when the user confirms printing on the printer as set up in the dialog.
+    virtual bool printDialog(QWidget *parent, QPrinter *printer);
+};
+
+UiServices &uiServices();
+// Replaces the object; nullptr restores the default. Returns the previous one.
+std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> services);
+
+// "Text|*.a;*.b|..." pairs into Qt's "Text (*.a *.b);;..." list.
+QString qtFileFilter(const QString &filter);
+
+} // namespace zv

@@ -1,0 +1,88 @@
+#pragma once
+
+// A stand-in for the UI services: it records every message, error box, file chooser and print
+// dialog a window asks for and answers from queues, so no modal dialog blocks a test. Installed
+// for the lifetime of the object; the previous services come back on destruction.
+
+#include "platform/widgets/UiServices.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace zvtest {
+
+class UiServicesDouble {
+public:
+    struct Record {
+        QList<zv::MessageRequest> messages;
+        QList<zv::MessageRequest> notices;
+        QStringList errors;
+        QList<zv::FileRequest> fileRequests;
+        int printDialogs = 0;
+        // Answers, first in first out; an empty queue answers Ok (Yes for a Yes/No question),
+        // no file, and a refused print dialog.
+        QList<zv::MessageResult> answers;
+        QList<QStringList> files;
+        QList<bool> printAnswers;
+    };
+
+    UiServicesDouble() : m_record(std::make_shared<Record>())
+    {
+        m_previous = zv::setUiServices(std::make_unique<Services>(m_record));
+    }
+    ~UiServicesDouble() { zv::setUiServices(std::move(m_previous)); }
+    UiServicesDouble(const UiServicesDouble &) = delete;
+    UiServicesDouble &operator=(const UiServicesDouble &) = delete;
+
+    Record &record() { return *m_record; }
+    Record *operator->() { return m_record.get(); }
+
+    // Texts of the messages shown so far, notices included.
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const zv::MessageRequest &m : m_record->messages)
+            t << m.text;
+        for (const zv::MessageRequest &m : m_record->notices)
+            t << m.text;
+        return t;
+    }
+
+private:
+    class Services : public zv::UiServices {
+    public:
+        explicit Services(std::shared_ptr<Record> r) : m_r(std::move(r)) {}
+        zv::MessageResult message(QWidget *, const zv::MessageRequest &request) override
+        {
+            m_r->messages << request;
+            if (!m_r->answers.isEmpty())
+                return m_r->answers.takeFirst();
+            const bool pergunta = request.buttons == zv::MessageButtons::YesNo ||
+                                  request.buttons == zv::MessageButtons::YesNoCancel;
+            return pergunta ? zv::MessageResult::Yes : zv::MessageResult::Ok;
+        }
+        void notice(QWidget *, const zv::MessageRequest &request) override { m_r->notices << request; }
+        void errorBox(QWidget *, const QString &text) override { m_r->errors << text; }
+        QStringList chooseFiles(QWidget *, const zv::FileRequest &request) override
+        {
+            m_r->fileRequests << request;
+            return m_r->files.isEmpty() ? QStringList() : m_r->files.takeFirst();
+        }
+        bool printDialog(QWidget *, QPrinter *) override
+        {
+            ++m_r->printDialogs;
+            return !m_r->printAnswers.isEmpty() && m_r->printAnswers.takeFirst();
+        }
+
+    private:
+        std::shared_ptr<Record> m_r;
+    };
+
+    std::shared_ptr<Record> m_record;
+    std::unique_ptr<zv::UiServices> m_previous;
+};
+
+} // namespace zvtest
