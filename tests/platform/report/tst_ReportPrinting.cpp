@@ -3,7 +3,7 @@
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/data/RowSource.h"
 #include "platform/report/fill/Fill.h"
-#include "platform/report/render/Printing.h"
+#include "platform/report/print/Printing.h"
 
 #include <QPrinter>
 #include <QProcess>

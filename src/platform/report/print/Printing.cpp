@@ -1,4 +1,4 @@
-#include "platform/report/render/Printing.h"
+#include "platform/report/print/Printing.h"
 
 #include "platform/report/render/PageRenderer.h"
 
