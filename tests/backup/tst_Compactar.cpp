@@ -95,13 +95,6 @@ QString grupo(const QString &caminho)
     return g ? QString::fromLocal8Bit(g->gr_name) : QString();
 }
 
-// Hands a file, folder or link over to the second account, as if that user had made it.
-void paraOutro(const QString &caminho)
-{
-    const passwd *pw = ::getpwnam(zvtest::otherAccount().toLocal8Bit().constData());
-    QVERIFY(pw);
-    QCOMPARE(::lchown(QFile::encodeName(caminho).constData(), pw->pw_uid, pw->pw_gid), 0);
-}
 
 // A folder every account may enter and write into, as a shared folder often is.
 QString pastaAberta(const QString &caminho)
@@ -114,9 +107,7 @@ QString pastaAberta(const QString &caminho)
 // True when the local database server's account may read the file.
 bool servidorLe(const QString &caminho)
 {
-    QProcess p;
-    p.start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "--", "/bin/cat", caminho});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return zvtest::runAs(QStringLiteral("firebird"), QStringLiteral("/bin/cat"), {caminho}).exitCode == 0;
 }
 
 // The archive's entries, extracted into a folder of their own, by file name.
@@ -413,14 +404,14 @@ private slots:
         } else if (achado == "anterior") {
             escrever(plantado, "an earlier extraction, changed since");
         } else if (achado == "link") {
-            paraOutro(deles);
+            zvtest::giveToOther(deles);
             QVERIFY(QFile::link(deles, bkp));
-            paraOutro(bkp);
+            zvtest::giveToOther(bkp);
         } else if (achado == "alheia") {
             escrever(plantado, "the other user's rows");
-            paraOutro(plantado);
+            zvtest::giveToOther(plantado);
             pastaAberta(bkp);
-            paraOutro(bkp);
+            zvtest::giveToOther(bkp);
         }
         const QByteArray antes = ler(plantado);
 
@@ -531,7 +522,7 @@ private slots:
         } else {
             QVERIFY(QFile::link(plantado == "zip" ? meuZip : texto, zip));
         }
-        paraOutro(zip);
+        zvtest::giveToOther(zip);
 
         QString excecao;
         try {
@@ -631,17 +622,17 @@ private slots:
         QString alvo;
         if (caso == "compartilhada") {
             alvo = escrever(listada + "/real.txt", "their shared text");
-            paraOutro(alvo);
-            paraOutro(listada);
+            zvtest::giveToOther(alvo);
+            zvtest::giveToOther(listada);
         } else if (caso == "proprio") {
             alvo = escrever(d + "/meu/texto.txt", "the user's text");
         } else {
             alvo = escrever(d + "/alheio/segredo.txt", "their private text");
             ::chmod(QFile::encodeName(alvo).constData(), 0600);
-            paraOutro(alvo);
+            zvtest::giveToOther(alvo);
         }
         QVERIFY(QFile::link(alvo, link));
-        paraOutro(link);
+        zvtest::giveToOther(link);
         c.outros = {caso == "entrada" ? link : listada + "/*.txt"};
         c.opcoes << "ckArquivos";
 
@@ -678,7 +669,7 @@ private slots:
         const QString destino = copia + "/BKP20240131_1530.zip";
         const QString privado = escrever(m_dir.path() + "/privado.txt", "private");
         QVERIFY(QFile::link(privado, destino));
-        paraOutro(destino);
+        zvtest::giveToOther(destino);
 
         QVERIFY_THROWS_EXCEPTION(zv::Error, TCompactar::CopiarArquivo(zip, destino));
         try {

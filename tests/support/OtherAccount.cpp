@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QFile>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace zvtest {
 
 namespace {
@@ -44,13 +47,24 @@ QString otherAccount()
     return kName;
 }
 
-CommandResult runAsOther(const QString &program, const QStringList &args)
+CommandResult runAs(const QString &account, const QString &program, const QStringList &args)
 {
-    const QString user = otherAccount();
-    QStringList full{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+    QStringList full{QStringLiteral("--reuid=") + account, QStringLiteral("--regid=") + account,
                      QStringLiteral("--init-groups"), QStringLiteral("--"), program};
     full += args;
     return run(QStringLiteral("setpriv"), full);
+}
+
+CommandResult runAsOther(const QString &program, const QStringList &args)
+{
+    return runAs(otherAccount(), program, args);
+}
+
+void giveToOther(const QString &path)
+{
+    const passwd *pw = ::getpwnam(otherAccount().toLocal8Bit().constData());
+    if (!pw || ::lchown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0)
+        qFatal("cannot hand %s to the second test account", qPrintable(path));
 }
 
 bool otherCanRead(const QString &path)

@@ -54,13 +54,6 @@ uint modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xffff;
 }
 
-// Hands a file or link over to the second account, as if that user had made it.
-void giveToOther(const QString &path)
-{
-    const passwd *pw = ::getpwnam(zvtest::otherAccount().toLocal8Bit().constData());
-    QVERIFY(pw);
-    QCOMPARE(::lchown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid), 0);
-}
 
 // A folder the other account may enter and write into, as a shared backup folder often is.
 QString sharedFolder(const QTemporaryDir &dir)
@@ -397,10 +390,10 @@ private slots:
         else if (kind == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
         if (kind.startsWith("link"))
-            giveToOther(target);
+            zvtest::giveToOther(target);
         if (kind == "other") {
             writeFile(target, "their archive");
-            giveToOther(target);
+            zvtest::giveToOther(target);
         }
 
         try {
@@ -477,7 +470,7 @@ private slots:
         writeFile(shared + "/BKP20240131_1530.zip.Ab12Cd", "left by a killed run");
         writeFile(shared + "/BKP20240131_1530.zip.Zz99yy/BKP20240131_1530.zip", "staged");
         writeFile(shared + "/BKP20240131_1532.zip.Qq11ww", "another user's");
-        giveToOther(shared + "/BKP20240131_1532.zip.Qq11ww");
+        zvtest::giveToOther(shared + "/BKP20240131_1532.zip.Qq11ww");
         writeFile(shared + "/notes.txt.Ab12Cd", "not ours to judge");
         writeFile(shared + "/BKP20240131_1530.zip", "the archive itself");
         StagedFile live(shared + "/BKP20240131_1531.zip");
