@@ -1,3 +1,4 @@
+#include "backup/core/uOutrosArquivos.h"
 #include "backup/core/uTBackupConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/dataset/DataSet.h"
@@ -195,6 +196,18 @@ private slots:
             config.FTP().SetSenha(ftp.password);
             config.FTP().SetPasta(QStringLiteral("/"));
         }));
+        // An other-files entry: a scheduled run packs it although no window is shown.
+        const QString outro = inst.programa.path() + QStringLiteral("/notas-fimafim.txt");
+        {
+            QFile f(outro);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("notas\n") == 6);
+        }
+        {
+            TOutrosArquivos lista(inst.programa.path());
+            lista.AbreOutrosArquivos();
+            QCOMPARE(lista.AdicionarArquivos({QFileInfo(outro).canonicalFilePath()}), 1);
+            lista.Fechar();
+        }
         QVERIFY(inst.iniciar());
 
         const std::optional<Registro> registro = inst.esperar(registroConcluido);
@@ -214,8 +227,9 @@ private slots:
         const QString fbk = zip.left(zip.size() - 3) + QStringLiteral("FBK");
         QVERIFY(!QFile::exists(fbk));
         const QStringList entradas = zv::archive::ZipArchive::entryNames(zip);
-        QCOMPARE(entradas.size(), 1);
-        QVERIFY2(entradas[0].endsWith(QFileInfo(fbk).fileName()), qPrintable(entradas[0]));
+        QCOMPARE(entradas.size(), 2);
+        QVERIFY2(entradas.filter(QFileInfo(fbk).fileName()).size() == 1, qPrintable(entradas.join(u' ')));
+        QVERIFY2(entradas.filter(QStringLiteral("notas-fimafim.txt")).size() == 1, qPrintable(entradas.join(u' ')));
         // Its copy and its upload.
         const QString nome = QFileInfo(zip).fileName();
         QCOMPARE(conteudo(QDir(inst.copia.path()).filePath(nome)), bytes);
