@@ -1,12 +1,13 @@
 #include "backup/core/uContasInternas.h"
 #include "backup/core/uContextoExecucao.h"
 #include "backup/core/uRotinasBanco.h"
+#include "backup/core/uTZorvantiConexoes.h"
 #include "platform/core/Error.h"
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Statement.h"
 #include "support/TestServers.h"
-#include "ContextoExecucaoTeste.h"
+#include "support/ContextoExecucaoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,24 @@ class tst_RotinasBanco : public QObject {
         return pasta;
     }
 
-    void preparar(Contexto &c, const QString &pasta)
+    // The steps after a failed backup: no archive, no upload, no shutdown.
+    static bool nadaDepois(const TContextoTeste &c, const QString &bkp)
+    {
+        return !QFileInfo::exists(TCompactar::NomeArquivoZip(bkp)) && c.linhas.filter(QStringLiteral("FTP:")).isEmpty()
+            && c.desligar == 0;
+    }
+
+    // An archive of the given files, named inside as packing names them.
+    static void compactar(const QString &zip, const QStringList &arquivos)
+    {
+        QList<zv::archive::Entry> entradas;
+        for (const QString &a : arquivos)
+            entradas.append({a, TCompactar::NomeGuardado(a)});
+        zv::archive::ZipArchive z;
+        QVERIFY(z.create(zip, entradas) > 0);
+    }
+
+    void preparar(TContextoTeste &c, const QString &pasta)
     {
         c.conexao.sServidor = m_fb->serverText();
         c.conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
@@ -169,7 +187,7 @@ private slots:
         QFETCH(QString, pasta);
         QFETCH(QString, fdb);
         QFETCH(QString, nome);
-        Contexto c;
+        TContextoTeste c;
         c.conexao.sCaminhoFDB = fdb;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
@@ -186,6 +204,7 @@ private slots:
         QTest::newRow("local") << "/dados/system.dat" << "/dados/" << "system.dat" << ".DAT";
         QTest::newRow("scratch") << "C:\\D\\SYSTEM.DAT.validando" << "C:\\D\\" << "SYSTEM.DAT.validando" << ".VALIDANDO";
         QTest::newRow("dot in folder") << "C:\\a.b\\YUX" << "C:\\a.b\\" << "YUX" << "";
+        QTest::newRow("drive only") << "C:YUX.FDB" << "C:" << "YUX.FDB" << ".FDB";
     }
     void pathPartsTakeBothSeparators()
     {
@@ -193,8 +212,8 @@ private slots:
         QFETCH(QString, pasta);
         QFETCH(QString, nome);
         QFETCH(QString, extensao);
-        QCOMPARE(TRotinasBanco::PastaDe(caminho), pasta);
-        QCOMPARE(TRotinasBanco::NomeDe(caminho), nome);
+        QCOMPARE(PastaCaminhoServidor(caminho), pasta);
+        QCOMPARE(NomeCaminhoServidor(caminho), nome);
         QCOMPARE(TRotinasBanco::ExtensaoDe(caminho), extensao);
     }
 
@@ -213,8 +232,8 @@ private slots:
         const QString texto = QStringLiteral(
             "Não é recomendável criar backup diretamente no disquete.\rFavor transferir o backup para o disquete "
             "após ele ser criado em uma pasta qualquer.");
-        Contexto c;
-        c.automatica = automatica;
+        TContextoTeste c;
+        c.opcoes.bAutomatica = automatica;
         c.conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
         TRotinasBanco r(c);
         try {
@@ -240,10 +259,10 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, verbose);
         const QString pasta = novaPasta(QStringLiteral("bkp"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckVerbose")] = verbose;
-        c.opcoes[QStringLiteral("ckArquivos")] = true;
+        c.opcoes.bVerbose = verbose;
+        c.opcoes.bOutrosArquivos = true;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
@@ -291,9 +310,9 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("valida"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
         TRotinasBanco r(c);
         r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
@@ -311,14 +330,14 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("validafalha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
-        c.opcoes[QStringLiteral("ckZIP")] = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.bZIP = true;
         // The scratch name is taken by a folder: the validation restore cannot create it.
         QVERIFY(QDir(pasta).mkdir(QStringLiteral("YUX.FDB.validando")));
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        c.textos[QStringLiteral("edtArquivo")] = bkp;
+        c.opcoes.sArquivo = bkp;
         TRotinasBanco r(c);
         try {
             r.BackupCompleto();
@@ -330,10 +349,10 @@ private slots:
         QCOMPARE(c.registros, QStringList{QStringLiteral("Falha ao Validar Backup")});
         QCOMPARE(c.perguntas, QStringList{QStringLiteral("Suporte|Deseja Salvar o Log do Backup para Envio ao Suporte?")});
         // Nothing is packed (packing would delete the plain backup), and the backup stays whole.
-        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
+        QVERIFY(nadaDepois(c, bkp));
         QVERIFY(QFileInfo(bkp).size() > 0);
         const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
-        c.opcoes[QStringLiteral("rbBackup")] = false;
+        c.opcoes.Tarefa = TTarefa::Nenhuma;
         r.ExecutarRestauracao(bkp, conferida, false);
         QCOMPARE(umTexto(fb, conferida, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
     }
@@ -360,14 +379,14 @@ private slots:
                 a.executeAndCommit(QStringLiteral("create index ix_longa on longa (chave)"));
             a.executeAndCommit(QStringLiteral("insert into longa values ('x')"));
         }
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(db, bkp);
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
-        c.opcoes[QStringLiteral("rbBackup")] = false;
+        c.opcoes.Tarefa = TTarefa::Nenhuma;
         const QString novo = pasta + QStringLiteral("/NOVO.FDB");
         r.ExecutarRestauracao(bkp, novo, false);
         QCOMPARE(umTexto(fb, novo, QStringLiteral("select mon$page_size from mon$database")), QString::number(restaurada));
@@ -377,17 +396,17 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("logantigo"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
-        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
+        c.opcoes.sLogBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
         TRotinasBanco r(c);
         r.BackupCompleto();
-        QVERIFY(c.logBkp.isEmpty());
-        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
+        c.opcoes.sLogBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
+        c.opcoes.sArquivo = pasta + QStringLiteral("/FBR.FBK");
         r.BackupRestore();
-        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
     }
 
     void staleScratchDatabaseIsDroppedAtTheNextRun_data()
@@ -405,9 +424,9 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("rascunho"));
         const QString rascunho = pasta + QStringLiteral("/YUX.FDB.validando");
         zv::fb::Attachment(zv::fb::Attachment::create(cliente(fb), como(fb, rascunho))).detach();
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = validar;
+        c.opcoes.Tarefa = (validar) ? TTarefa::Backup : TTarefa::Nenhuma;
         std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c) : std::make_unique<RotinasSemExcluir>(c);
         r->ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + rascunho));
@@ -432,7 +451,7 @@ private slots:
         const QString destino = pastaLocal ? fechada.path() + QStringLiteral("/bkp") : QStringLiteral("/nao-existe-aqui/bkp");
         if (pastaLocal)
             QVERIFY(QDir().mkpath(destino));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         QString mensagem;
@@ -456,7 +475,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("restacesso"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         QTemporaryDir fechada; // root's own, mode 0700
@@ -479,7 +498,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("dat"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         c.conexao.sUsuario = QStringLiteral("NINGUEM");
         c.conexao.sSenha = QStringLiteral("errada");
@@ -514,7 +533,7 @@ private slots:
         QFETCH(QString, servidor);
         QFETCH(bool, fechamento);
         const QString pasta = fb.makeFolder(QStringLiteral("falha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         QString db = c.conexao.sCaminhoFDB;
         if (caso == u"senha")
@@ -546,7 +565,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("restaura"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
@@ -594,7 +613,7 @@ private slots:
         QFETCH(int, outros);
         QFETCH(QString, mensagem);
         const QString pasta = novaPasta(QStringLiteral("usuarios"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
@@ -623,7 +642,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("novo"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
@@ -642,7 +661,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("copia"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         RotinasSemMover r(c);
         r.DefinirRelogio([] { return kAgora; });
@@ -673,7 +692,7 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, nomeDaCopiaLivre);
         const QString pasta = novaPasta(QStringLiteral("semdireito"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         RotinasSemDireitos r(c);
         r.DefinirRelogio([] { return kAgora; });
@@ -715,7 +734,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = fb.makeFolder(QStringLiteral("restfalha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         c.conexao.sSenha = QStringLiteral("errada");
         TRotinasBanco r(c);
@@ -736,7 +755,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("ruim"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/RUIM.FBK");
@@ -763,12 +782,12 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, comLog);
         const QString pasta = novaPasta(QStringLiteral("ciclo"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckLog")] = comLog;
+        c.opcoes.bLogBanco = comLog;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
-        c.textos[QStringLiteral("edtArquivo")] = r.NomeArquivoBackup(pasta, QStringLiteral("FBR"), QStringLiteral("FBK"));
+        c.opcoes.sArquivo = r.NomeArquivoBackup(pasta, QStringLiteral("FBR"), QStringLiteral("FBK"));
         r.BackupRestore();
 
         QCOMPARE(c.linhas.first(), QStringLiteral("FBK: Iniciando Backup/Restore"));
@@ -782,7 +801,7 @@ private slots:
         QStringList arquivos = QDir(pasta).entryList(QDir::Files);
         arquivos.sort();
         QCOMPARE(arquivos, esperado);
-        QCOMPARE(c.logBkp.isEmpty(), !comLog);
+        QCOMPARE(c.opcoes.sLogBkp.isEmpty(), !comLog);
         QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).isEmpty());
     }
@@ -791,9 +810,9 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("ciclousu"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        c.opcoes.sArquivo = pasta + QStringLiteral("/FBR.FBK");
         TRotinasBanco r(c);
         zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB));
         try {
@@ -813,10 +832,10 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("ciclofalha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         // The server cannot write there: the backup phase fails.
-        c.textos[QStringLiteral("edtArquivo")] = QStringLiteral("/nonexistent-folder/FBR.FBK");
+        c.opcoes.sArquivo = QStringLiteral("/nonexistent-folder/FBR.FBK");
         TRotinasBanco r(c);
         r.BackupRestore();
         QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível Realizar o Backup:")));
@@ -841,23 +860,32 @@ private slots:
         QFETCH(bool, ftp);
         QFETCH(bool, automaticaComIcone);
         const QString pasta = novaPasta(QStringLiteral("completo"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckZIP")] = zip;
-        c.opcoes[QStringLiteral("ckFTP")] = ftp;
-        c.opcoes[QStringLiteral("ckLog")] = true;
-        c.opcoes[QStringLiteral("rbBackup")] = true;
-        c.automatica = c.icone = automaticaComIcone;
+        c.opcoes.bZIP = zip;
+        c.opcoes.bFTP = ftp;
+        c.opcoes.bLogBanco = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.bAutomatica = c.opcoes.bIconeVisivel = automaticaComIcone;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP20240131_1530.FBK");
-        r.BackupCompleto();
-        QCOMPARE(c.compactar, (zip || automaticaComIcone) ? 1 : 0);
-        QCOMPARE(c.enviar, ftp ? 1 : 0);
-        QCOMPARE(c.desligar, 1);
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP20240131_1530.FBK");
+        // No customer folder: the upload step refuses, and the shutdown check after it never runs.
+        if (ftp)
+            QVERIFY_THROWS_EXCEPTION(zv::Error, r.BackupCompleto());
+        else
+            r.BackupCompleto();
+        const QString arquivoZip = pasta + QStringLiteral("/BKP20240131_1530.zip");
+        const bool compactou = zip || automaticaComIcone;
+        QCOMPARE(QFileInfo::exists(arquivoZip), compactou);
+        QCOMPARE(c.linhas.contains(QStringLiteral("Pasta é de Preenchimento Obrigatório")), ftp);
+        QCOMPARE(c.desligar, ftp ? 0 : 1);
         // Log database backed up beside the main backup, validated into a scratch file of its own.
-        QCOMPARE(c.logBkp, pasta + QStringLiteral("/LOGBKP20240131_1530.FBK"));
-        QVERIFY(QFileInfo(c.logBkp).size() > 0);
+        QCOMPARE(c.opcoes.sLogBkp, pasta + QStringLiteral("/LOGBKP20240131_1530.FBK"));
+        if (compactou)
+            QVERIFY(zv::archive::ZipArchive::entryNames(arquivoZip).join(u'\n').contains(QStringLiteral("LOGBKP20240131_1530.FBK")));
+        else
+            QVERIFY(QFileInfo(c.opcoes.sLogBkp).size() > 0);
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).size(), 2);
         QVERIFY(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")).isEmpty());
     }
@@ -866,32 +894,32 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("completofalha"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         c.conexao.sCaminhoFDB = pasta + QStringLiteral("/NAO_EXISTE.FDB");
-        c.opcoes[QStringLiteral("ckZIP")] = true;
-        c.opcoes[QStringLiteral("ckFTP")] = true;
-        c.opcoes[QStringLiteral("ckLog")] = true;
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        c.opcoes.bZIP = true;
+        c.opcoes.bFTP = true;
+        c.opcoes.bLogBanco = true;
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
         TRotinasBanco r(c);
         QVERIFY_THROWS_EXCEPTION(zv::Error, r.BackupCompleto());
-        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
-        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(nadaDepois(c, pasta + QStringLiteral("/BKP.FBK")));
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
     }
 
     void localServerSkipsAMissingLogDatabaseSilently()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("local"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         c.conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
-        c.opcoes[QStringLiteral("ckLog")] = true;
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        c.opcoes.bLogBanco = true;
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
         TRotinasBanco r(c);
         r.BackupCompleto();
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
-        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
         QVERIFY(c.perguntas.isEmpty());
         QCOMPARE(c.desligar, 1);
     }
@@ -908,16 +936,15 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, comLog);
         const QString pasta = novaPasta(QStringLiteral("restlog"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckLog")] = comLog;
+        c.opcoes.bLogBanco = comLog;
         TRotinasBanco r(c);
         const QString logBkp = pasta + QStringLiteral("/LOGBKP.FBK");
         r.ExecutarBackup(c.conexao.sCaminhoDAT, logBkp);
         c.linhas.clear();
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.Zip");
-        c.extraiu = true;
-        c.extraiLog = logBkp;
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.Zip");
+        compactar(c.opcoes.sArquivo, {logBkp});
         r.RestaurarSelecionado();
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")), comLog);
     }
@@ -933,21 +960,27 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, arquivoZip);
         const QString pasta = novaPasta(QStringLiteral("selecionado"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
         if (arquivoZip) {
-            c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.Zip");
-            c.extraiu = true;
+            c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.Zip");
+            const QString nota = pasta + QStringLiteral("/nota.txt");
+            QFile f(nota);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("nota");
+            f.close();
+            compactar(c.opcoes.sArquivo, {nota});
         } else {
-            c.textos[QStringLiteral("edtArquivo")] = bkp;
+            c.opcoes.sArquivo = bkp;
         }
         r.RestaurarSelecionado();
         if (arquivoZip) {
-            QCOMPARE(c.linhas, (QStringList{QStringLiteral("FKP: Arquivo FBK não Encontrado"), QString()}));
+            QCOMPARE(c.linhas.mid(c.linhas.size() - 2),
+                     (QStringList{QStringLiteral("FKP: Arquivo FBK não Encontrado"), QString()}));
         } else {
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
         }

@@ -257,8 +257,8 @@ private slots:
         // The destination starts in the database's folder while no default folder is set.
         QVERIFY2(w.edtArquivo->text().startsWith(QStringLiteral("/dados/yux/BKP")), qPrintable(w.edtArquivo->text()));
         QVERIFY(w.edtArquivo->text().endsWith(QStringLiteral(".FBK")));
-        QCOMPARE(w.ArqLog, QDir(programa->path()).filePath(QStringLiteral("LOGBKP.XML")));
-        QCOMPARE(w.ArqOutros, QDir(programa->path()).filePath(QStringLiteral("BKPARQ.XML")));
+        QCOMPARE(w.ArqLog(), QDir(programa->path()).filePath(QStringLiteral("LOGBKP.XML")));
+        QCOMPARE(w.ArqOutros(), QDir(programa->path()).filePath(QStringLiteral("BKPARQ.XML")));
     }
 
     void advanceWithoutAnOptionChangesNothing()
@@ -1097,7 +1097,7 @@ private slots:
         clicar(w.rbBackup);
         clicar(w.btnAvancar);
         QVERIFY(w.ckArquivos->isChecked());
-        QVERIFY(QFile::exists(w.ArqOutros));
+        QVERIFY(QFile::exists(w.ArqOutros()));
     }
 
     // The history's columns are as wide as what they show (dates, paths), not a fixed width.
@@ -1157,7 +1157,7 @@ private slots:
     void historyPageOnAMissingFileShowsAnEmptyTableAndAsksBeforeClearing()
     {
         TfBackup &w = criar();
-        QVERIFY(!QFile::exists(w.ArqLog));
+        QVERIFY(!QFile::exists(w.ArqLog()));
         clicar(w.rbYuxLogBkp);
         clicar(w.btnAvancar);
         QCOMPARE(w.PaginaAtual(), w.tsYuxLogBkp);
@@ -1172,7 +1172,7 @@ private slots:
         QVERIFY(erros.isEmpty());
         clicar(w.btnAvancar);
         QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
-        QVERIFY(QFile::exists(w.ArqLog));
+        QVERIFY(QFile::exists(w.ArqLog()));
     }
 
     void failedRunGivesTheButtonsBackAndVerboseMaximises()

@@ -2,31 +2,36 @@
 
 #include "backup/core/uContextoExecucao.h"
 
-#include <QMap>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
 
-// The window as the runs see it: plain values, recorded output.
-class Contexto : public TContextoExecucao {
+// The window as the runs see it: options and fields as plain values, every line, message and
+// question recorded, questions answered from a script.
+class TContextoTeste : public TContextoExecucao {
 public:
-    QStringList linhas;
-    QStringList perguntas;
-    QStringList mensagens;
-    QStringList registros;
-    QMap<QString, bool> opcoes;
-    QMap<QString, QString> textos;
+    TOpcoesExecucao opcoes;
     TCamposConexao conexao;
-    QString logBkp;
-    bool automatica = false;
-    bool icone = false;
-    bool janela = true;
-    int compactar = 0, enviar = 0, desligar = 0, salvarLog = 0, repintar = 0;
-    bool extraiu = false;
-    QString extraiPrincipal, extraiLog;
+    QString biblioteca;
 
-    // Called after each line is added (a test may act at a given step of a run).
+    QStringList linhas;    // run log
+    QStringList registros; // history messages
+    QStringList mensagens; // "title|text"
+    QStringList perguntas; // "title|text"
+    QList<bool> respostas; // answers to the questions in order; false once used up
+    bool respostaMensagem = true; // OK of an OK/Cancel box
+    bool janela = true, normal = true, drive = true;
+    int repintar = 0, salvarLog = 0, desligar = 0;
+
+    bool progressoVisivel = false, cancelarVisivel = false, fecharVisivel = true;
+    qint64 posicao = 0, maximo = 0;
+    QList<qint64> posicoes;
+    QStringList textosProgresso; // non-empty texts only
+
+    // Called after each line (a test may act at a given step of a run) and at each event pass.
     std::function<void(const QString &)> aoAdicionar;
+    std::function<void()> aoProcessar;
 
     void AdicionarLog(const QString &linha) override
     {
@@ -34,49 +39,46 @@ public:
         if (aoAdicionar)
             aoAdicionar(linha);
     }
-    void ProcessarMensagens() override { ++repintar; }
+    void ProcessarMensagens() override
+    {
+        ++repintar;
+        if (aoProcessar)
+            aoProcessar();
+    }
     void RegistraMensagemLog(const QString &m) override { registros << m; }
     bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
     {
         mensagens << titulo + u'|' + texto;
-        return true;
+        return respostaMensagem;
     }
     void CursorEspera(bool) override {}
-    void MostrarProgresso(bool) override {}
-    void DefinirProgresso(qint64, qint64) override {}
-    void TextoProgresso(const QString &) override {}
-    void MostrarBotaoCancelarFTP(bool) override {}
-    void MostrarBotaoFechar(bool) override {}
+    void MostrarProgresso(bool v) override { progressoVisivel = v; }
+    void DefinirProgresso(qint64 p, qint64 m) override
+    {
+        posicao = p;
+        maximo = m;
+        posicoes << p;
+    }
+    void TextoProgresso(const QString &t) override
+    {
+        if (!t.isEmpty())
+            textosProgresso << t;
+    }
+    void MostrarBotaoCancelarFTP(bool v) override { cancelarVisivel = v; }
+    void MostrarBotaoFechar(bool v) override { fecharVisivel = v; }
     bool JanelaVisivel() const override { return janela; }
-    bool JanelaNormal() const override { return true; }
-    bool ExecucaoAutomatica() const override { return automatica; }
-    bool Opcao(const QString &nome) const override { return opcoes.value(nome); }
-    QString Texto(const QString &nome) const override { return textos.value(nome); }
-    void DefinirTexto(const QString &nome, const QString &valor) override { textos[nome] = valor; }
-    QString LogBkp() const override { return logBkp; }
-    QStringList OutrosArquivos() const override { return {}; }
-    QStringList ListaFTP() const override { return {}; }
-    QString ArquivoHistorico() const override { return {}; }
-    TDestinoFTP DestinoFTP() const override { return {}; }
-    bool DriveDisponivel(QChar) override { return true; }
+    bool JanelaNormal() const override { return normal; }
+    TOpcoesExecucao &Opcoes() override { return opcoes; }
+    bool DriveDisponivel(QChar) override { return drive; }
 
     TCamposConexao &Conexao() override { return conexao; }
     bool LogVazio() const override { return linhas.isEmpty(); }
     bool Pergunta(const QString &texto, const QString &titulo) override
     {
         perguntas << titulo + u'|' + texto;
-        return false;
+        return !respostas.isEmpty() && respostas.takeFirst();
     }
     void SalvarLog() override { ++salvarLog; }
-    void DefinirLogBkp(const QString &a) override { logBkp = a; }
-    bool IconeVisivel() const override { return icone; }
-    void CompactarBackup() override { ++compactar; }
-    bool ExtrairBackup(QString &principal, QString &log) override
-    {
-        principal = extraiPrincipal;
-        log = extraiLog;
-        return extraiu;
-    }
-    void EnviarFTP() override { ++enviar; }
+    QString BibliotecaCliente() const override { return biblioteca; }
     void ChecaDesligar() override { ++desligar; }
 };

@@ -1,23 +1,15 @@
 #pragma once
 
+#include "backup/core/uOpcoesExecucao.h"
+
 #include <QString>
-#include <QStringList>
 
 // What packing and upload need of the main window: the run log, questions and messages, the
-// progress bar and its label, the buttons shown around an upload, the options and fields the
-// wizard holds, and the lists. The window implements it; tests implement it with plain values.
+// progress bar and its label, the buttons shown around an upload, and the run's options. The
+// window implements it; tests implement it with plain values.
 class TContextoZipFTP {
 public:
     enum class TIcone { Informacao, Aviso, Erro };
-
-    // The scheduled upload's target, as the backup configuration holds it (password in clear).
-    struct TDestinoFTP {
-        QString Servidor;
-        QString Usuario;
-        QString Senha;
-        QString Porta; // empty means 21
-        QString Pasta;
-    };
 
     virtual ~TContextoZipFTP() = default;
 
@@ -38,23 +30,13 @@ public:
     virtual void MostrarBotaoCancelarFTP(bool visivel) = 0;
     virtual void MostrarBotaoFechar(bool visivel) = 0;
 
-    // Window and run state.
+    // Window state.
     virtual bool JanelaVisivel() const = 0;
-    virtual bool JanelaNormal() const = 0;       // neither maximised nor minimised
-    virtual bool ExecucaoAutomatica() const = 0; // the scheduler's run, icon animating
+    virtual bool JanelaNormal() const = 0; // neither maximised nor minimised
 
-    // Check boxes and radio buttons by their names ("ckVerbose", "ckArquivos", "ckZIP",
-    // "ckFTP", "ckDesligar", "rbBackup", "rbEnviarFTP").
-    virtual bool Opcao(const QString &nome) const = 0;
-    // Texts by their names ("edtArquivo", "edtPastaFTP", "lbSis").
-    virtual QString Texto(const QString &nome) const = 0;
-    virtual void DefinirTexto(const QString &nome, const QString &valor) = 0;
-
-    virtual QString LogBkp() const = 0;              // the log-database backup of the run
-    virtual QStringList OutrosArquivos() const = 0;  // field ARQUIVO of the other-files list
-    virtual QStringList ListaFTP() const = 0;        // the send list `lbxFTP`
-    virtual QString ArquivoHistorico() const = 0;    // the running scheduled upload's file, full path
-    virtual TDestinoFTP DestinoFTP() const = 0;      // FTP settings of the backup configuration
+    // The options of the run in progress, taken when it started; the run writes its results
+    // into it.
+    virtual TOpcoesExecucao &Opcoes() = 0;
 
     // Drive-ready test of a removable drive (beeps when it is not ready).
     virtual bool DriveDisponivel(QChar drive) = 0;

@@ -209,11 +209,6 @@ T *nomear(T *w, const char *nome)
     return w;
 }
 
-QString pastaDe(const QString &caminho)
-{
-    return PastaCaminhoServidor(caminho);
-}
-
 QTableView *novaGrade(QWidget *parent)
 {
     auto *grade = new TYUXDBGrid(parent);
@@ -268,11 +263,19 @@ public:
     // The runs talk to the window through the bridge, which carries their calls over from the
     // run's own thread.
     explicit TContextoJanela(TfBackup &janela)
-        : w(janela), ponte(*this), compactar(ponte)
-          , rotinas(ponte)
-          , ftp(ponte)
+        : w(janela), ponte(*this), rotinas(ponte)
     {
-        ponte.DefinirRotinas(&rotinas, &compactar, &ftp);
+        ponte.DefinirRotinas(&rotinas);
+    }
+
+    // Runs `tarefa` on the run's thread with the options the window shows now; the window then
+    // shows what the run handed back. Returns the options the run ended with.
+    TOpcoesExecucao Executar(TOpcoesExecucao inicio, const std::function<void()> &tarefa)
+    {
+        opcoes = std::move(inicio);
+        const auto mostrar = qScopeGuard([this] { w.AplicarResultado(opcoes); });
+        ponte.Executar(tarefa);
+        return opcoes;
     }
 
     void AdicionarLog(const QString &linha) override { w.AdicionaLog(linha); }
@@ -320,49 +323,7 @@ public:
     void MostrarBotaoFechar(bool visivel) override { w.btnCancelar->setVisible(visivel); }
     bool JanelaVisivel() const override { return w.isVisible(); }
     bool JanelaNormal() const override { return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
-    bool ExecucaoAutomatica() const override { return w.ExecucaoAutomatica; }
-    // Serves the runs and the scheduler alike.
-    bool Opcao(const QString &nome) const override
-    {
-        const auto *b = w.findChild<QAbstractButton *>(nome);
-        return b && b->isChecked();
-    }
-    QString Texto(const QString &nome) const override
-    {
-        if (const auto *e = w.findChild<QLineEdit *>(nome))
-            return e->text();
-        if (const auto *l = w.findChild<QLabel *>(nome))
-            return l->text();
-        return {};
-    }
-    void DefinirTexto(const QString &nome, const QString &valor) override
-    {
-        if (auto *e = w.findChild<QLineEdit *>(nome))
-            e->setText(valor);
-        else if (auto *l = w.findChild<QLabel *>(nome))
-            l->setText(valor);
-    }
-    QString LogBkp() const override { return w.LogBkp; }
-    QStringList OutrosArquivos() const override
-    {
-        w.FOutros->AbreOutrosArquivos();
-        const QStringList arquivos = w.FOutros->Arquivos();
-        w.FOutros->Fechar();
-        return arquivos;
-    }
-    QStringList ListaFTP() const override
-    {
-        QStringList lista;
-        for (int i = 0; i < w.lbxFTP->count(); ++i)
-            lista << w.lbxFTP->item(i)->text();
-        return lista;
-    }
-    QString ArquivoHistorico() const override { return arquivoAgendado; }
-    TDestinoFTP DestinoFTP() const override
-    {
-        const TBackupConfigFTP &f = w.bkpcon->FTP();
-        return {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
-    }
+    TOpcoesExecucao &Opcoes() override { return opcoes; }
     bool DriveDisponivel(QChar drive) override { return ::DriveDisponivel(drive); }
 
     TCamposConexao &Conexao() override
@@ -373,23 +334,7 @@ public:
     bool LogVazio() const override { return w.Log->document()->isEmpty(); }
     bool Pergunta(const QString &texto, const QString &titulo) override { return zv::askYesNo(&w, texto, titulo); }
     void SalvarLog() override { w.btnSalvarClick(); }
-    void DefinirLogBkp(const QString &arquivo) override { w.LogBkp = arquivo; }
-    bool IconeVisivel() const override { return w.IconeBandejaVisivel(); }
-
-    void CompactarBackup() override { compactar.CompactarBackup(); }
-    bool ExtrairBackup(QString &principal, QString &log) override
-    {
-        // Called on the run's thread: the window's field is set on its own.
-        const auto guardar = qScopeGuard([this] {
-            QMetaObject::invokeMethod(&w, [this, pasta = compactar.BKPDIR] { w.BKPDIR = pasta; });
-        });
-        return compactar.ExtrairBackup(principal, log);
-    }
-    void EnviarFTP() override
-    {
-        ftp.EnviarFTP();
-    }
-    void ChecaDesligar() override { ::ChecaDesligar(&w, w.ckDesligar->isChecked(), w.edtEsperar->value()); }
+    void ChecaDesligar() override { ::ChecaDesligar(&w, opcoes.bDesligar, opcoes.iEsperar); }
 
     // TJanelaAgendador
     QString SiglaSistema() const override { return w.sSiglaSistema; }
@@ -405,22 +350,20 @@ public:
         return rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
     }
     void Repintar() override { w.Repintar(); }
-    void ExecutarBackup() override
+    TOpcoesExecucao ExecutarBackup() override
     {
         // No question and no message box while the scheduler runs.
         w.ExecucaoAutomatica = true;
         const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
-        ponte.Executar([this] { rotinas.BackupCompleto(); });
+        return Executar(w.OpcoesExecucao(), [this] { rotinas.BackupCompleto(); });
     }
     void EnviarFTPAgendado(const QString &arquivo) override
     {
         w.ExecucaoAutomatica = true;
-        arquivoAgendado = arquivo;
-        const auto fim = qScopeGuard([this] {
-            w.ExecucaoAutomatica = false;
-            arquivoAgendado.clear();
-        });
-        ponte.Executar([this] { ftp.EnviarFTPAgendado(); });
+        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
+        TOpcoesExecucao inicio = w.OpcoesExecucao();
+        inicio.sArquivoAgendado = arquivo;
+        Executar(std::move(inicio), [this] { rotinas.FTP().EnviarFTPAgendado(); });
     }
     void MostrarErro(const QString &mensagem) override
     {
@@ -437,10 +380,8 @@ public:
     TCamposConexao campos;
     bool cursorEspera = false;
     TPonteExecucao ponte;
-    TCompactar compactar;
     TRotinasBanco rotinas;
-    TEnviarFTP ftp;
-    QString arquivoAgendado; // the scheduled upload's file, while it runs
+    TOpcoesExecucao opcoes; // of the run in progress, or of the last one
 };
 
 TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
@@ -1006,10 +947,7 @@ QWidget *TfBackup::criarBarraInferior()
     zv::connectGuarded(btnVoltar, &QPushButton::clicked, this, &TfBackup::btnVoltarClick);
     zv::connectGuarded(btnAvancar, &QPushButton::clicked, this, &TfBackup::btnAvancarClick);
     zv::connectGuarded(btnCancelar, &QPushButton::clicked, this, &TfBackup::btnCancelarClick);
-    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] {
-        CancelarFTP = true;
-        FContexto->ponte.CancelarFTP();
-    });
+    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] { FContexto->ponte.CancelarFTP(); });
     return barra;
 }
 
@@ -1031,8 +969,6 @@ void TfBackup::FormCreate()
 
     FHistorico = new THistoricoBackup(FPastaPrograma, this);
     FOutros = new TOutrosArquivos(FPastaPrograma, this);
-    ArqLog = FPastaPrograma + QStringLiteral("LOGBKP.XML");
-    ArqOutros = FPastaPrograma + QStringLiteral("BKPARQ.XML");
     LigarListas();
     LigarBandeja();
 
@@ -1071,6 +1007,16 @@ void TfBackup::DesfazNovoBanco()
     sServidor = FServidorAntesNovoBanco;
     sCaminhoFDB = FCaminhoFDBAntesNovoBanco;
     edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+}
+
+QString TfBackup::ArqLog() const
+{
+    return FHistorico->ArqLog();
+}
+
+QString TfBackup::ArqOutros() const
+{
+    return FOutros->ArqOutros();
 }
 
 TCamposConexao TfBackup::Conexao() const
@@ -1313,7 +1259,7 @@ void TfBackup::btnAvancarClick()
             break;
         case Tarefa::BkpRes:
             lbArquivo->setText(QStringLiteral("Arquivo Destino"));
-            edtArquivo->setText(NomeArquivo(pastaDe(sCaminhoFDB), QStringLiteral("FBR"), QStringLiteral("FBK")));
+            edtArquivo->setText(NomeArquivo(PastaCaminhoServidor(sCaminhoFDB), QStringLiteral("FBR"), QStringLiteral("FBK")));
             MostraPagina(tsBackup);
             ckLog->setEnabled(true);
             Label8->setEnabled(true);
@@ -1467,7 +1413,7 @@ void TfBackup::ExecutarTarefa(Tarefa tarefa)
 {
     // On a thread of its own, so that the window and the icon stay alive and show its lines as
     // they come.
-    FContexto->ponte.Executar([this, tarefa] { ExecutarTarefaNoTrabalho(tarefa); });
+    FContexto->Executar(OpcoesExecucao(), [this, tarefa] { ExecutarTarefaNoTrabalho(tarefa); });
 }
 
 void TfBackup::ExecutarTarefaNoTrabalho(Tarefa tarefa)
@@ -1483,11 +1429,44 @@ void TfBackup::ExecutarTarefaNoTrabalho(Tarefa tarefa)
         FContexto->rotinas.BackupRestore();
         break;
     case Tarefa::EnviarFTP:
-        FContexto->EnviarFTP();
+        FContexto->rotinas.FTP().EnviarFTP();
         break;
     default:
         break;
     }
+}
+
+TOpcoesExecucao TfBackup::OpcoesExecucao() const
+{
+    TOpcoesExecucao o;
+    o.Tarefa = TarefaSelecionada();
+    o.bVerbose = ckVerbose->isChecked();
+    o.bZIP = ckZIP->isChecked();
+    o.bOutrosArquivos = ckArquivos->isChecked();
+    o.bLogBanco = ckLog->isChecked();
+    o.bFTP = ckFTP->isChecked();
+    o.bDesligar = ckDesligar->isChecked();
+    o.iEsperar = edtEsperar->value();
+    o.sArquivo = edtArquivo->text();
+    o.sPastaFTP = edtPastaFTP->text();
+    o.sSistema = lbSis->text();
+    o.bAutomatica = ExecucaoAutomatica;
+    o.bIconeVisivel = IconeBandejaVisivel();
+    FOutros->AbreOutrosArquivos();
+    o.lOutrosArquivos = FOutros->Arquivos();
+    FOutros->Fechar();
+    for (int i = 0; i < lbxFTP->count(); ++i)
+        o.lListaFTP << lbxFTP->item(i)->text();
+    const TBackupConfigFTP &f = bkpcon->FTP();
+    o.DestinoFTP = {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
+    return o;
+}
+
+void TfBackup::AplicarResultado(const TOpcoesExecucao &opcoes)
+{
+    edtPastaFTP->setText(opcoes.sPastaFTP);
+    if (!opcoes.sPastaExtracao.isEmpty())
+        BKPDIR = opcoes.sPastaExtracao;
 }
 
 bool TfBackup::Ocupado() const
@@ -1495,7 +1474,7 @@ bool TfBackup::Ocupado() const
     // While the run's thread works, its objects are its own: the flags of the window say enough.
     if (FOcupado || FExecucaoAgendada || FContexto->ponte.EmExecucao())
         return true;
-    return FContexto->rotinas.Ocupado() || FContexto->compactar.Ocupado();
+    return FContexto->rotinas.Ocupado() || FContexto->rotinas.Compactar().Ocupado();
 }
 
 void TfBackup::btnVoltarClick()
@@ -1586,7 +1565,7 @@ void TfBackup::SpeedButton1Click()
         d.tipo = TDialogoArquivo::Abrir;
         d.filtro = kFiltroFonte;
         // Backups are found where backups are made.
-        d.pasta = bkpcon->PastaPadrao().trimmed().isEmpty() ? pastaDe(sCaminhoFDB) : bkpcon->PastaPadrao();
+        d.pasta = bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
         const QStringList escolha = Escolher(d);
         if (escolha.isEmpty())
             return;
@@ -1626,7 +1605,7 @@ void TfBackup::btnSalvarPastaPadraoClick()
 
 void TfBackup::btnRestaurarPastaPadraoClick()
 {
-    edtDestino->setText(pastaDe(sCaminhoFDB));
+    edtDestino->setText(PastaCaminhoServidor(sCaminhoFDB));
 }
 
 void TfBackup::btnNovoBancoClick()
@@ -1636,7 +1615,7 @@ void TfBackup::btnNovoBancoClick()
     d.titulo = QStringLiteral("Backup");
     d.filtro = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
     // Beside the database, in the server's own path style.
-    d.pasta = pastaDe(sCaminhoFDB);
+    d.pasta = PastaCaminhoServidor(sCaminhoFDB);
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
         return;
@@ -1665,7 +1644,7 @@ void TfBackup::btnSalvarClick()
     d.tipo = TDialogoArquivo::Salvar;
     d.filtro = QStringLiteral("LOG Backup|*.LOG");
     const QString proposto = NomeArquivo(FPastaPrograma, QStringLiteral("BKP"), QStringLiteral("LOG"));
-    d.pasta = pastaDe(proposto);
+    d.pasta = PastaCaminhoServidor(proposto);
     d.nome = proposto.mid(d.pasta.size());
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
