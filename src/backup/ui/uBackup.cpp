@@ -10,6 +10,7 @@
 #include "backup/core/uRotinasBanco.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTZorvantiConexoes.h"
+#include "backup/ui/uContextoJanela.h"
 #include "backup/ui/uFormPretoTransparente.h"
 #include "backup/ui/uIconeBandeja.h"
 #include "backup/ui/uMensagensErro.h"
@@ -254,135 +255,6 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The window as the runs see it: log, questions, progress, options and fields.
-
-class TContextoJanela : public TContextoExecucao, public TJanelaAgendador {
-public:
-    // The runs talk to the window through the bridge, which carries their calls over from the
-    // run's own thread.
-    explicit TContextoJanela(TfBackup &janela)
-        : w(janela), ponte(*this), rotinas(ponte)
-    {
-        ponte.DefinirRotinas(&rotinas);
-    }
-
-    // Runs `tarefa` on the run's thread with the options the window shows now; the window then
-    // shows what the run handed back. Returns the options the run ended with.
-    TOpcoesExecucao Executar(TOpcoesExecucao inicio, const std::function<void()> &tarefa)
-    {
-        opcoes = std::move(inicio);
-        const auto mostrar = qScopeGuard([this] { w.AplicarResultado(opcoes); });
-        ponte.Executar(tarefa);
-        return opcoes;
-    }
-
-    void AdicionarLog(const QString &linha) override { w.AdicionaLog(linha); }
-    void ProcessarMensagens() override { w.Repintar(); }
-    void RegistraMensagemLog(const QString &mensagem) override
-    {
-        // The scheduled run's record is written at its start; the scheduler keeps it.
-        if (w.FAgendador && w.FAgendador->Tag() == 1)
-            w.FAgendador->RegistraMensagemLog(mensagem);
-        else
-            w.FHistorico->RegistraMensagemLog(mensagem);
-    }
-    bool Mensagem(const QString &texto, const QString &titulo, TIcone icone, bool okCancelar) override
-    {
-        const zv::MessageIcon i = icone == TIcone::Erro  ? zv::MessageIcon::Error
-                                  : icone == TIcone::Aviso ? zv::MessageIcon::Warning
-                                                           : zv::MessageIcon::Information;
-        return zv::showMessage(&w, texto, titulo, i, okCancelar ? zv::MessageButtons::OkCancel : zv::MessageButtons::Ok)
-            == zv::MessageResult::Ok;
-    }
-    void CursorEspera(bool ativo) override
-    {
-        if (ativo && !cursorEspera)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (!ativo && cursorEspera)
-            QApplication::restoreOverrideCursor();
-        cursorEspera = ativo;
-    }
-    void MostrarProgresso(bool visivel) override
-    {
-        w.lbZip->setVisible(visivel);
-        w.pgbrGeral->setVisible(visivel);
-    }
-    void DefinirProgresso(qint64 posicao, qint64 maximo) override
-    {
-        // The bar counts in int: large byte counts are scaled down together.
-        int escala = 0;
-        while ((maximo >> escala) > std::numeric_limits<int>::max())
-            ++escala;
-        w.pgbrGeral->setRange(0, int(maximo >> escala));
-        w.pgbrGeral->setValue(int(std::clamp<qint64>(posicao >> escala, 0, maximo >> escala)));
-    }
-    void TextoProgresso(const QString &texto) override { w.lbZip->setText(texto); }
-    void MostrarBotaoCancelarFTP(bool visivel) override { w.btnCancelarFTP->setVisible(visivel); }
-    void MostrarBotaoFechar(bool visivel) override { w.btnCancelar->setVisible(visivel); }
-    bool JanelaVisivel() const override { return w.isVisible(); }
-    bool JanelaNormal() const override { return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
-    TOpcoesExecucao &Opcoes() override { return opcoes; }
-    bool DriveDisponivel(QChar drive) override { return ::DriveDisponivel(drive); }
-
-    TCamposConexao &Conexao() override
-    {
-        campos = w.Conexao();
-        return campos;
-    }
-    bool LogVazio() const override { return w.Log->document()->isEmpty(); }
-    bool Pergunta(const QString &texto, const QString &titulo) override { return zv::askYesNo(&w, texto, titulo); }
-    void SalvarLog() override { w.btnSalvarClick(); }
-    void ChecaDesligar() override { ::ChecaDesligar(&w, opcoes.bDesligar, opcoes.iEsperar); }
-
-    // TJanelaAgendador
-    QString SiglaSistema() const override { return w.sSiglaSistema; }
-    bool Ocupada() const override { return w.Ocupado(); }
-    void MostrarPaginaExecucao() override { w.MostraPagina(w.tsMsg); }
-    void DefinirArquivoDestino(const QString &arquivo) override
-    {
-        w.lbArquivo->setText(QStringLiteral("Arquivo Destino"));
-        w.edtArquivo->setText(arquivo);
-    }
-    QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) override
-    {
-        return rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
-    }
-    void Repintar() override { w.Repintar(); }
-    TOpcoesExecucao ExecutarBackup() override
-    {
-        // No question and no message box while the scheduler runs.
-        w.ExecucaoAutomatica = true;
-        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
-        return Executar(w.OpcoesExecucao(), [this] { rotinas.BackupCompleto(); });
-    }
-    void EnviarFTPAgendado(const QString &arquivo) override
-    {
-        w.ExecucaoAutomatica = true;
-        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
-        TOpcoesExecucao inicio = w.OpcoesExecucao();
-        inicio.sArquivoAgendado = arquivo;
-        Executar(std::move(inicio), [this] { rotinas.FTP().EnviarFTPAgendado(); });
-    }
-    void MostrarErro(const QString &mensagem) override
-    {
-        // An ending program asks nothing; the history holds the failure.
-        if (w.FEncerrando)
-            qWarning("%s", qPrintable(mensagem));
-        else
-            zv::showErrorBox(&w, TextoErroUsuario(mensagem));
-    }
-    void InicioExecucao() override { w.MarcarExecucao(true); }
-    void FimExecucao() override { w.MarcarExecucao(false); }
-
-    TfBackup &w;
-    TCamposConexao campos;
-    bool cursorEspera = false;
-    TPonteExecucao ponte;
-    TRotinasBanco rotinas;
-    TOpcoesExecucao opcoes; // of the run in progress, or of the last one
-};
 
 TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
 {
