@@ -150,9 +150,8 @@ signals:
     // when its last window goes, since it may live hidden in the notification area).
     void Fechada();
 
-public:
-
-    // Controls, by the names the other units and tests use.
+private:
+    // Controls, by the names the other units and tests use (tests find them by these names).
     QWidget *fraTitulo;
     QLabel *lbSis;
     QStackedWidget *PageControl1;
