@@ -20,7 +20,7 @@ public:
     // read back complete; deletes the plain backup files only then. Raises when packing or the
     // archive test fails, or when a link or another user's file holds the archive's name.
     void CompactarBackup();
-    // Extracts the archive named by edtArquivo into BKPDIR, a private folder made by this call;
+    // Extracts the run's archive (its options' file) into BKPDIR, a private folder made by this call;
     // fills the paths of the main and the log backup found in it (empty when none). True when
     // the extraction succeeded.
     bool ExtrairBackup(QString &principal, QString &log);

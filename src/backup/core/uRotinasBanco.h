@@ -33,7 +33,7 @@ public:
     void ExecutarRestauracao(const QString &bkp, const QString &db, bool validando);
     // Other attachments to `db` (the own one not counted).
     int UsuariosConectados(const QString &db);
-    // The wizard's restore run (a plain backup file or an archive in edtArquivo).
+    // The wizard's restore run (a plain backup file or an archive, the options' file).
     void RestaurarSelecionado();
     // folder + prefix + "YYYYMMDD_HHNN" + "." + extension.
     QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) const;

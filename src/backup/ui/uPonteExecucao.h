@@ -11,7 +11,8 @@ class TRotinasBanco;
 
 // The run context as the runs see it while they work on a thread of their own: every call that
 // reads or changes the window is carried over to the window's thread. Log lines and progress go
-// in order without waiting; answers (options, texts, questions) wait for the window. Packing,
+// in order without waiting; answers (questions, window state) wait for the window. The run's
+// options are the window's snapshot, which the window leaves alone while the run works. Packing,
 // extraction and upload stay on the run's thread. Called on the window's thread, it passes each
 // call straight to the window.
 class TPonteExecucao : public QObject, public TContextoExecucao {
