@@ -22,10 +22,10 @@ int main(int argc, char **argv)
     c.janela = false;
     c.opcoes.bAutomatica = true;
     c.opcoes.Tarefa = TTarefa::Backup;
-    c.conexao.sServidor = a[1];
-    c.conexao.sCaminhoFDB = a[2];
-    c.conexao.sUsuario = a[4];
-    c.conexao.sSenha = a[5];
+    c.opcoes.Conexao.sServidor = a[1];
+    c.opcoes.Conexao.sCaminhoFDB = a[2];
+    c.opcoes.Conexao.sUsuario = a[4];
+    c.opcoes.Conexao.sSenha = a[5];
     c.opcoes.bVerbose = a[6] == u"1";
     TRotinasBanco r(c);
     QElapsedTimer t;

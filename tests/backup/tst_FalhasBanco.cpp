@@ -151,11 +151,11 @@ class tst_FalhasBanco : public QObject {
 
     void preparar(TContextoTeste &c, const QString &pasta, const QString &servidor, const QString &senha)
     {
-        c.conexao.sServidor = servidor;
-        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
-        c.conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
-        c.conexao.sUsuario = QStringLiteral("SYSDBA");
-        c.conexao.sSenha = senha;
+        c.opcoes.Conexao.sServidor = servidor;
+        c.opcoes.Conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
+        c.opcoes.Conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
+        c.opcoes.Conexao.sUsuario = QStringLiteral("SYSDBA");
+        c.opcoes.Conexao.sSenha = senha;
     }
 
     // YUX.FDB with enough rows that its backup and restore take several service lines.

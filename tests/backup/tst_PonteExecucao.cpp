@@ -26,7 +26,7 @@ public:
 
     Janela()
     {
-        conexao.sCaminhoFDB = QStringLiteral("/dados/YUX.FDB");
+        opcoes.Conexao.sCaminhoFDB = QStringLiteral("/dados/YUX.FDB");
         respostas = {true};
     }
     void nota(const QString &chamada)
@@ -81,7 +81,7 @@ private slots:
             for (int i = 0; i < 50; ++i)
                 ponte.AdicionarLog(QString::number(i));
             zip = ponte.Opcoes().bZIP;
-            campos = ponte.Conexao();
+            campos = ponte.Opcoes().Conexao;
             // The window handles its events meanwhile.
             while (ticksDuranteEspera < 3)
                 QThread::msleep(5);
@@ -131,7 +131,7 @@ private slots:
             sim = ponte.Pergunta(QStringLiteral("Deseja Salvar o Log do Backup para Envio ao Suporte?"),
                                  QStringLiteral("Suporte"));
             ok = ponte.Mensagem(QStringLiteral("Backup realizado com Sucesso !"), QStringLiteral("Zip"),
-                                TContextoZipFTP::TIcone::Informacao);
+                                TContextoExecucao::TIcone::Informacao);
             ponte.ChecaDesligar();
         });
         QVERIFY(sim);
@@ -156,7 +156,7 @@ private slots:
                 while (!interrompido)
                     QThread::msleep(5);
                 pergunta = ponte.Pergunta(QStringLiteral("Deseja Salvar o Log?"), QStringLiteral("Suporte"));
-                mensagem = ponte.Mensagem(QStringLiteral("Falha"), QStringLiteral("Zip"), TContextoZipFTP::TIcone::Erro);
+                mensagem = ponte.Mensagem(QStringLiteral("Falha"), QStringLiteral("Zip"), TContextoExecucao::TIcone::Erro);
                 ponte.SalvarLog();
                 ponte.ChecaDesligar();
                 ponte.ProcessarMensagens();

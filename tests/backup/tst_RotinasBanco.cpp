@@ -126,11 +126,11 @@ class tst_RotinasBanco : public QObject {
 
     void preparar(TContextoTeste &c, const QString &pasta)
     {
-        c.conexao.sServidor = m_fb->serverText();
-        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
-        c.conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
-        c.conexao.sUsuario = m_fb->user;
-        c.conexao.sSenha = m_fb->password;
+        c.opcoes.Conexao.sServidor = m_fb->serverText();
+        c.opcoes.Conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
+        c.opcoes.Conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
+        c.opcoes.Conexao.sUsuario = m_fb->user;
+        c.opcoes.Conexao.sSenha = m_fb->password;
     }
 
 private slots:
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QString, fdb);
         QFETCH(QString, nome);
         TContextoTeste c;
-        c.conexao.sCaminhoFDB = fdb;
+        c.opcoes.Conexao.sCaminhoFDB = fdb;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         QCOMPARE(r.NomeArquivoBackup(pasta, QStringLiteral("BKP"), QStringLiteral("FBK")), nome);
@@ -234,7 +234,7 @@ private slots:
             "após ele ser criado em uma pasta qualquer.");
         TContextoTeste c;
         c.opcoes.bAutomatica = automatica;
-        c.conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
+        c.opcoes.Conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
         TRotinasBanco r(c);
         try {
             r.ExecutarBackup(QStringLiteral("C:\\Dados\\YUX.FDB"), arquivo);
@@ -266,10 +266,10 @@ private slots:
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
 
         const QStringList inicio{
-            QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB,
+            QStringLiteral("FBK: FDB = ") + c.opcoes.Conexao.sCaminhoFDB,
             QStringLiteral("FBK: BKP = ") + bkp,
             verbose ? QStringLiteral("FBK: Acompanhar = S") : QStringLiteral("FBK: Acompanhar = N"),
             QStringLiteral("FBK: Outros Arquivos = S"),
@@ -301,9 +301,9 @@ private slots:
 
         // A second backup into a log that holds lines starts with an empty line.
         const qsizetype antes = c.linhas.size();
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP2.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP2.FBK"));
         QCOMPARE(c.linhas.at(antes), QString());
-        QCOMPARE(c.linhas.at(antes + 1), QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB);
+        QCOMPARE(c.linhas.at(antes + 1), QStringLiteral("FBK: FDB = ") + c.opcoes.Conexao.sCaminhoFDB);
     }
 
     void validatedBackupLeavesNoScratchFile()
@@ -314,14 +314,14 @@ private slots:
         preparar(c, pasta);
         c.opcoes.Tarefa = TTarefa::Backup;
         TRotinasBanco r(c);
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
         QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Falha ao Validar Backup")));
         // The quiet restore writes no header, rename or connection lines of its own.
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: Conectando ao Servidor...")).size(), 1);
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Criar")).isEmpty());
-        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".validando")));
+        QVERIFY(!QFile::exists(c.opcoes.Conexao.sCaminhoFDB + QStringLiteral(".validando")));
         QCOMPARE(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")), QStringList{});
         QVERIFY(c.registros.isEmpty());
     }
@@ -428,7 +428,7 @@ private slots:
         preparar(c, pasta);
         c.opcoes.Tarefa = (validar) ? TTarefa::Backup : TTarefa::Nenhuma;
         std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c) : std::make_unique<RotinasSemExcluir>(c);
-        r->ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        r->ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + rascunho));
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")), validar);
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Substituir")).isEmpty());
@@ -456,7 +456,7 @@ private slots:
         TRotinasBanco r(c);
         QString mensagem;
         try {
-            r.ExecutarBackup(c.conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
+            r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
             QFAIL("no error");
         } catch (const zv::Error &e) {
             mensagem = e.message();
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")), !pastaLocal);
         QVERIFY(c.registros.size() == 1 && c.registros.first().contains(pastaTexto));
         // The wizard can tell it when the folder is chosen.
-        QCOMPARE(TRotinasBanco::ProblemaPastaDestino(destino, c.conexao.sCaminhoFDB).contains(pastaTexto), pastaLocal);
+        QCOMPARE(TRotinasBanco::ProblemaPastaDestino(destino, c.opcoes.Conexao.sCaminhoFDB).contains(pastaTexto), pastaLocal);
         QVERIFY(QDir(destino).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
@@ -480,11 +480,11 @@ private slots:
         TRotinasBanco r(c);
         QTemporaryDir fechada; // root's own, mode 0700
         const QString bkp = fechada.filePath(QStringLiteral("BKP.FBK"));
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(QFile::copy(pasta + QStringLiteral("/BKP.FBK"), bkp));
         c.linhas.clear();
         try {
-            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
             QFAIL("no error");
         } catch (const zv::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("A conta \"firebird\" do servidor de banco de dados não tem acesso à pasta \"%1/\"."
@@ -500,15 +500,15 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("dat"), true);
         TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sUsuario = QStringLiteral("NINGUEM");
-        c.conexao.sSenha = QStringLiteral("errada");
+        c.opcoes.Conexao.sUsuario = QStringLiteral("NINGUEM");
+        c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         TRotinasBanco r(c);
         // The product's account is wrong here: only the fixed accounts can work.
-        r.ExecutarBackup(c.conexao.sCaminhoDAT, pasta + QStringLiteral("/LOGBKP.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoDAT, pasta + QStringLiteral("/LOGBKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Backup Finalizado")));
         QVERIFY(QFileInfo(pasta + QStringLiteral("/LOGBKP.FBK")).size() > 0);
-        QCOMPARE(r.UsuariosConectados(c.conexao.sCaminhoDAT), 0);
-        QVERIFY_THROWS_EXCEPTION(zv::Error, r.UsuariosConectados(c.conexao.sCaminhoFDB));
+        QCOMPARE(r.UsuariosConectados(c.opcoes.Conexao.sCaminhoDAT), 0);
+        QVERIFY_THROWS_EXCEPTION(zv::Error, r.UsuariosConectados(c.opcoes.Conexao.sCaminhoFDB));
     }
 
     void backupFailuresWriteTheirLinesAndRaise_data()
@@ -535,9 +535,9 @@ private slots:
         const QString pasta = fb.makeFolder(QStringLiteral("falha"));
         TContextoTeste c;
         preparar(c, pasta);
-        QString db = c.conexao.sCaminhoFDB;
+        QString db = c.opcoes.Conexao.sCaminhoFDB;
         if (caso == u"senha")
-            c.conexao.sSenha = QStringLiteral("errada");
+            c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         else
             db = pasta + QStringLiteral("/NAO_EXISTE.FDB");
         TRotinasBanco r(c);
@@ -570,12 +570,12 @@ private slots:
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
 
-        r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+        r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
         const QStringList esperado{
-            QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB,
+            QStringLiteral("FBK: FDB = ") + c.opcoes.Conexao.sCaminhoFDB,
             QStringLiteral("FBK: BKP = ") + bkp,
             QStringLiteral("FBK: Acompanhar = N"),
             QStringLiteral("FBK: Outros Arquivos = N"),
@@ -593,7 +593,7 @@ private slots:
         };
         QCOMPARE(c.linhas, esperado);
         QVERIFY(QFile::exists(pasta + QStringLiteral("/202401311530_YUX.FDB")));
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
+        QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
                  QStringLiteral("João"));
         QStringList arquivos = QDir(pasta).entryList(QDir::Files);
         QCOMPARE(arquivos, (QStringList{QStringLiteral("202401311530_YUX.FDB"), QStringLiteral("BKP.FBK"),
@@ -617,15 +617,15 @@ private slots:
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         std::list<zv::fb::Attachment> abertas;
         for (int i = 0; i < outros; ++i)
-            abertas.push_back(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)));
-        QCOMPARE(r.UsuariosConectados(c.conexao.sCaminhoFDB), outros);
+            abertas.push_back(zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB)));
+        QCOMPARE(r.UsuariosConectados(c.opcoes.Conexao.sCaminhoFDB), outros);
 
         c.linhas.clear();
         try {
-            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
             QFAIL("no error");
         } catch (const zv::Error &e) {
             QCOMPARE(e.message(), mensagem + QStringLiteral("\rO Backup não pode ser restaurado."));
@@ -646,7 +646,7 @@ private slots:
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
         const QString novo = pasta + QStringLiteral("/NOVO.FDB");
         r.ExecutarRestauracao(bkp, novo, false);
@@ -666,18 +666,18 @@ private slots:
         RotinasSemMover r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         // A change after the backup: the restore undoes it, the kept copy must still hold it.
-        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
+        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB)))
             .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
         c.linhas.clear();
 
-        r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+        r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
         const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB");
         QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração")));
         QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados copiado de \"YUX.FDB\" para \"202401311530_YUX.FDB\"")));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Substituir .FDB")));
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+        QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
         QCOMPARE(umTexto(fb, copia, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
     }
 
@@ -697,8 +697,8 @@ private slots:
         RotinasSemDireitos r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
-        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
+        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB)))
             .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
         const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB.FBK");
         if (!nomeDaCopiaLivre)
@@ -706,11 +706,11 @@ private slots:
         c.linhas.clear();
 
         if (nomeDaCopiaLivre) {
-            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
             QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados guardado pelo servidor em \"202401311530_YUX.FDB.FBK\"")));
             QVERIFY(!(QFileInfo(copia).permissions() & QFileDevice::ReadOther));
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
-            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+            QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
             // The kept copy holds the change the restore undid.
             TRotinasBanco normal(c);
             const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
@@ -718,16 +718,16 @@ private slots:
             QCOMPARE(umTexto(fb, conferida, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
         } else {
             try {
-                r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+                r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
                 QFAIL("no error");
             } catch (const zv::Error &e) {
                 QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
             }
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual.")));
             QCOMPARE(c.perguntas.size(), 1);
-            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+            QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
         }
-        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".restaurando")));
+        QVERIFY(!QFile::exists(c.opcoes.Conexao.sCaminhoFDB + QStringLiteral(".restaurando")));
     }
 
     void restoreConnectFailureLeavesNoClosingLines()
@@ -736,7 +736,7 @@ private slots:
         const QString pasta = fb.makeFolder(QStringLiteral("restfalha"));
         TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sSenha = QStringLiteral("errada");
+        c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         TRotinasBanco r(c);
         try {
             r.ExecutarRestauracao(pasta + QStringLiteral("/BKP.FBK"), pasta + QStringLiteral("/YUX.FDB"), false);
@@ -802,7 +802,7 @@ private slots:
         arquivos.sort();
         QCOMPARE(arquivos, esperado);
         QCOMPARE(c.opcoes.sLogBkp.isEmpty(), !comLog);
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+        QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).isEmpty());
     }
 
@@ -814,7 +814,7 @@ private slots:
         preparar(c, pasta);
         c.opcoes.sArquivo = pasta + QStringLiteral("/FBR.FBK");
         TRotinasBanco r(c);
-        zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB));
+        zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB));
         try {
             r.BackupRestore();
             QFAIL("no error");
@@ -896,7 +896,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("completofalha"), true);
         TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/NAO_EXISTE.FDB");
+        c.opcoes.Conexao.sCaminhoFDB = pasta + QStringLiteral("/NAO_EXISTE.FDB");
         c.opcoes.bZIP = true;
         c.opcoes.bFTP = true;
         c.opcoes.bLogBanco = true;
@@ -913,7 +913,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("local"));
         TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
+        c.opcoes.Conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
         c.opcoes.bLogBanco = true;
         c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
         TRotinasBanco r(c);
@@ -941,7 +941,7 @@ private slots:
         c.opcoes.bLogBanco = comLog;
         TRotinasBanco r(c);
         const QString logBkp = pasta + QStringLiteral("/LOGBKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoDAT, logBkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoDAT, logBkp);
         c.linhas.clear();
         c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.Zip");
         compactar(c.opcoes.sArquivo, {logBkp});
@@ -964,7 +964,7 @@ private slots:
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
         if (arquivoZip) {
             c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.Zip");

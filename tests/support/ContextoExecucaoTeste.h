@@ -12,8 +12,6 @@
 class TContextoTeste : public TContextoExecucao {
 public:
     TOpcoesExecucao opcoes;
-    TCamposConexao conexao;
-    QString biblioteca;
 
     QStringList linhas;    // run log
     QStringList registros; // history messages
@@ -71,7 +69,6 @@ public:
     TOpcoesExecucao &Opcoes() override { return opcoes; }
     bool DriveDisponivel(QChar) override { return drive; }
 
-    TCamposConexao &Conexao() override { return conexao; }
     bool LogVazio() const override { return linhas.isEmpty(); }
     bool Pergunta(const QString &texto, const QString &titulo) override
     {
@@ -79,6 +76,5 @@ public:
         return !respostas.isEmpty() && respostas.takeFirst();
     }
     void SalvarLog() override { ++salvarLog; }
-    QString BibliotecaCliente() const override { return biblioteca; }
     void ChecaDesligar() override { ++desligar; }
 };

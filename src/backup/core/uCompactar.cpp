@@ -1,6 +1,6 @@
 #include "backup/core/uCompactar.h"
 
-#include "backup/core/uContextoZipFTP.h"
+#include "backup/core/uContextoExecucao.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ const QStringList TCompactar::ExtensoesSemCompressao = {
     "gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
     "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
 
-TCompactar::TCompactar(TContextoZipFTP &contexto) : m_ctx(contexto)
+TCompactar::TCompactar(TContextoExecucao &contexto) : m_ctx(contexto)
 {
     m_zip.setStoredExtensions(ExtensoesSemCompressao);
     m_zip.setDeflateLevel(6);
@@ -215,7 +215,7 @@ void TCompactar::CompactarBackup()
     if (arquivo.toUpper().contains(QStringLiteral("A:")) && !m_ctx.DriveDisponivel(u'A')) {
         cancelado = !m_ctx.Mensagem(
             QStringLiteral("O Disquete não esta no Drive\r\rClique em \"OK\" quando estiver pronto."),
-            QStringLiteral("Validação"), TContextoZipFTP::TIcone::Aviso, true);
+            QStringLiteral("Validação"), TContextoExecucao::TIcone::Aviso, true);
     }
 
     if (!cancelado) {
@@ -268,13 +268,13 @@ void TCompactar::CompactarBackup()
     if (sucesso > 0 && completo && QFileInfo::exists(arquivoZip)) {
         if (mostrar)
             m_ctx.Mensagem(QStringLiteral("Backup realizado com Sucesso !"), QStringLiteral("Zip"),
-                           TContextoZipFTP::TIcone::Informacao);
+                           TContextoExecucao::TIcone::Informacao);
         m_ctx.AdicionarLog(QStringLiteral("ZIP: Backup Finalizado."));
     } else {
         if (mostrar)
             m_ctx.Mensagem(QStringLiteral("Erro na realização do Backup !\r\rVerifique se ninguém está "
                                           "usando o sistema e tente refazê-lo!!!"),
-                           QStringLiteral("Zip"), TContextoZipFTP::TIcone::Erro);
+                           QStringLiteral("Zip"), TContextoExecucao::TIcone::Erro);
         m_ctx.AdicionarLog(QStringLiteral("ZIP: Seu Backup não finalizou corretamente"));
     }
     m_ctx.MostrarProgresso(false);

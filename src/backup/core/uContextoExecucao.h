@@ -1,17 +1,14 @@
 #pragma once
 
-#include "backup/core/CamposConexao.h"
-#include "backup/core/uContextoZipFTP.h"
+#include "backup/core/uOpcoesExecucao.h"
+#include "backup/core/uPapeisExecucao.h"
 
-#include <QString>
-
-// What the database runs (backup, restore, naming, cycle) need on top of what packing and upload
-// need: the connection fields and the client library.
-class TContextoExecucao : public TContextoZipFTP {
+// What a run needs of whoever shows it: the three roles and the run's options. The window
+// implements it (through the bridge while a run works on its own thread); tests implement it
+// with plain values.
+class TContextoExecucao : public TRegistroExecucao, public TDialogoExecucao, public TCancelamentoExecucao {
 public:
-    // The window's connection fields (sServidor, sCaminhoFDB, sCaminhoDAT, sUsuario, sSenha).
-    virtual TCamposConexao &Conexao() = 0;
-
-    // Firebird client library to load; empty for the platform's default.
-    virtual QString BibliotecaCliente() const { return {}; }
+    // The options of the run in progress, taken when it started; the run writes its results
+    // into it.
+    virtual TOpcoesExecucao &Opcoes() = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContasInternas.h"
-#include "backup/core/uContextoZipFTP.h"
+#include "backup/core/uContextoExecucao.h"
 #include "shared/uTFuncoes.h"
 
 #include <QFileInfo>
@@ -59,7 +59,7 @@ const QString kCanceladoPeloUsuario = QStringLiteral("Envio ao FTP cancelado pel
 
 } // namespace
 
-TEnviarFTP::TEnviarFTP(TContextoZipFTP &contexto) : m_ctx(contexto) {}
+TEnviarFTP::TEnviarFTP(TContextoExecucao &contexto) : m_ctx(contexto) {}
 
 zv::ftp::Settings TEnviarFTP::ContaSuporte()
 {
@@ -152,7 +152,7 @@ void TEnviarFTP::IdFTP1WorkEnd(bool concluido)
         // A list of files ends with one box of its own.
         if (backup && !m_ctx.Opcoes().bDesligar && !automatica)
             m_ctx.Mensagem(QStringLiteral("Backup Enviado ao FTP da Zorvanti com Sucesso"),
-                           QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
+                           QStringLiteral("FTP"), TContextoExecucao::TIcone::Informacao);
     }
     if (backup) {
         m_ctx.MostrarBotaoCancelarFTP(false);
@@ -212,7 +212,7 @@ void TEnviarFTP::EnviarFTP()
         m_ctx.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
         if (!m_ctx.Opcoes().bDesligar)
             m_ctx.Mensagem(QStringLiteral("Não foi possível conectar ao FTP"), QStringLiteral("FTP"),
-                           TContextoZipFTP::TIcone::Aviso);
+                           TContextoExecucao::TIcone::Aviso);
         return;
     }
 
@@ -343,7 +343,7 @@ void TEnviarFTP::EnviarListaFTP()
         if (!m_ctx.Opcoes().bDesligar)
             m_ctx.Mensagem(n < 2 ? QStringLiteral("Arquivo Enviado ao FTP da Zorvanti com Sucesso")
                                  : QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"),
-                           QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
+                           QStringLiteral("FTP"), TContextoExecucao::TIcone::Informacao);
     }
 }
 

@@ -31,6 +31,8 @@ struct TOpcoesExecucao {
     QString sArquivo;             // backup file (or archive) of the run
     QString sPastaFTP;            // customer folder on the support server (out: cleaned)
     QString sSistema;             // the product's label, its folder on the support server
+    TCamposConexao Conexao;       // the database of the run and how to reach it
+    QString sBibliotecaCliente;   // Firebird client library to load; empty for the default
     bool bAutomatica = false;     // the scheduler's unattended run: no questions
     bool bIconeVisivel = false;   // the notification-area icon is shown
     QStringList lOutrosArquivos;  // ARQUIVO of the other-files list

@@ -143,7 +143,7 @@ QString TRotinasBanco::MensagemUsuarios(int n) const
 
 zv::fb::ServiceParams TRotinasBanco::Credenciais(const QString &db) const
 {
-    const TCamposConexao &cx = m_ctx.Conexao();
+    const TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     zv::fb::ServiceParams sp{cx.sServidor, cx.sUsuario, cx.sSenha};
     if (ExtensaoDe(db) == u".DAT") {
         sp.user = kUsuarioFixo;
@@ -248,7 +248,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         Repintar();
         std::optional<zv::fb::Service> svc;
         try {
-            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), sp));
+            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), sp));
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoConectou + u':');
@@ -350,7 +350,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 
 void TRotinasBanco::BackupCompleto()
 {
-    TCamposConexao &cx = m_ctx.Conexao();
+    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     // Packing takes the log backup from here: never one of an earlier run.
     m_ctx.Opcoes().sLogBkp.clear();
     const QString arquivo = m_ctx.Opcoes().sArquivo;
@@ -382,7 +382,7 @@ void TRotinasBanco::BackupCompleto()
 
 int TRotinasBanco::UsuariosConectados(const QString &db)
 {
-    const TCamposConexao &cx = m_ctx.Conexao();
+    const TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     zv::fb::ConnectionParams p;
     p.server = cx.sServidor;
     p.database = db;
@@ -392,7 +392,7 @@ int TRotinasBanco::UsuariosConectados(const QString &db)
         p.user = kUsuarioContagem;
         p.password = TContasInternas::SenhaBanco(kUsuarioContagem);
     }
-    return zv::fb::countOtherAttachments(zv::fb::Client::load(m_ctx.BibliotecaCliente()), p);
+    return zv::fb::countOtherAttachments(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), p);
 }
 
 bool TRotinasBanco::CopiarArquivo(const QString &de, const QString &para)
@@ -431,7 +431,7 @@ bool TRotinasBanco::DescartarBancoTemporario(const QString &caminho)
         if (dono.endsWith(kRestaurando))
             dono.chop(kRestaurando.size());
         const zv::fb::ServiceParams sp = Credenciais(dono);
-        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_ctx.BibliotecaCliente()),
+        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente),
                                                            {sp.server, caminho, sp.user, sp.password, {}, {}});
         a.drop();
         return true;
@@ -451,7 +451,7 @@ int TRotinasBanco::TamanhoPagina(const QString &bkp)
 
 void TRotinasBanco::RestaurarServico(const QString &bkp, const QString &alvo, zv::fb::RestoreMode modo, bool verbose)
 {
-    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), Credenciais(alvo));
+    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), Credenciais(alvo));
     MarcaServico ativo(m_servicoAtivo);
     svc.startRestore(bkp, alvo, modo, verbose, TamanhoPagina(bkp), 0);
     svc.readAll([&](const QString &linha) {
@@ -479,7 +479,7 @@ void TRotinasBanco::GuardarBancoAtual(const QString &db)
     if (zv::fb::checkDestination(copia, {}) == zv::fb::Destination::Free) {
         try {
             zv::fb::Service svc =
-                zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), Credenciais(db));
+                zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), Credenciais(db));
             MarcaServico ativo(m_servicoAtivo);
             svc.startBackup(db, copia, false);
             svc.readAll([](const QString &) {});
@@ -567,7 +567,7 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
         }
         std::optional<zv::fb::Service> svc;
         try {
-            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), sp));
+            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), sp));
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoConectou + u':');
@@ -663,7 +663,7 @@ void TRotinasBanco::InstalarRestaurado(const QString &restaurado, const QString 
 
 void TRotinasBanco::RestaurarSelecionado()
 {
-    TCamposConexao &cx = m_ctx.Conexao();
+    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     QString principal;
     QString log;
     const QString arquivo = m_ctx.Opcoes().sArquivo;
@@ -683,7 +683,7 @@ void TRotinasBanco::RestaurarSelecionado()
         ExecutarRestauracao(principal, cx.sCaminhoFDB, false);
     if (m_ctx.JanelaVisivel() && !m_ctx.Opcoes().bDesligar)
         m_ctx.Mensagem(QStringLiteral("Término da Restauração do Backup"), QStringLiteral("Restaurar"),
-                       TContextoZipFTP::TIcone::Informacao);
+                       TContextoExecucao::TIcone::Informacao);
     m_ctx.ChecaDesligar();
 }
 
@@ -693,7 +693,7 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 {
     QString p = pasta;
     if (p.trimmed().isEmpty()) {
-        const QString fdb = m_ctx.Conexao().sCaminhoFDB;
+        const QString fdb = m_ctx.Opcoes().Conexao.sCaminhoFDB;
         p = fdb.isEmpty() ? QString() : PastaCaminhoServidor(fdb);
         // No folder at all (no database path, or a bare file name): the executable's folder.
         if (p.isEmpty())
@@ -710,7 +710,7 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 
 void TRotinasBanco::BackupRestore()
 {
-    TCamposConexao &cx = m_ctx.Conexao();
+    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     m_ctx.Opcoes().sLogBkp.clear();
     const int n = UsuariosConectados(cx.sCaminhoFDB);
     if (n > 0) {
@@ -752,6 +752,6 @@ void TRotinasBanco::BackupRestore()
 
     if (backupOk && restoreOk && !m_ctx.Opcoes().bDesligar)
         m_ctx.Mensagem(QStringLiteral("Backup/Restore Concluído com Sucesso"), QStringLiteral("Backup"),
-                       TContextoZipFTP::TIcone::Informacao);
+                       TContextoExecucao::TIcone::Informacao);
     m_ctx.ChecaDesligar();
 }

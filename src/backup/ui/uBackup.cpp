@@ -1020,6 +1020,7 @@ TOpcoesExecucao TfBackup::OpcoesExecucao() const
     o.sArquivo = edtArquivo->text();
     o.sPastaFTP = edtPastaFTP->text();
     o.sSistema = lbSis->text();
+    o.Conexao = Conexao();
     o.bAutomatica = ExecucaoAutomatica;
     o.bIconeVisivel = IconeBandejaVisivel();
     FOutros->AbreOutrosArquivos();
@@ -1533,5 +1534,7 @@ void TfBackup::Repintar()
 
 QString TfBackup::NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const
 {
-    return FContexto->rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
+    // Outside a run the database's folder is the window's, not a run's.
+    const QString p = pasta.trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : pasta;
+    return FContexto->rotinas.NomeArquivoBackup(p, prefixo, extensao);
 }

@@ -122,12 +122,6 @@ bool TContextoJanela::DriveDisponivel(QChar drive)
     return ::DriveDisponivel(drive);
 }
 
-TCamposConexao &TContextoJanela::Conexao()
-{
-    campos = w.Conexao();
-    return campos;
-}
-
 bool TContextoJanela::LogVazio() const
 {
     return w.Log->document()->isEmpty();
@@ -171,7 +165,7 @@ void TContextoJanela::DefinirArquivoDestino(const QString &arquivo)
 
 QString TContextoJanela::NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao)
 {
-    return rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
+    return w.NomeArquivo(pasta, prefixo, extensao);
 }
 
 void TContextoJanela::Repintar()

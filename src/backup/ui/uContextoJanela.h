@@ -35,7 +35,6 @@ public:
     TOpcoesExecucao &Opcoes() override;
     bool DriveDisponivel(QChar drive) override;
 
-    TCamposConexao &Conexao() override;
     bool LogVazio() const override;
     bool Pergunta(const QString &texto, const QString &titulo) override;
     void SalvarLog() override;
@@ -56,7 +55,6 @@ public:
 
     // The bridge and the runs are the window's: it reads their state to refuse closing.
     TfBackup &w;
-    TCamposConexao campos;
     bool cursorEspera = false;
     TPonteExecucao ponte;
     TRotinasBanco rotinas;

@@ -217,14 +217,6 @@ bool TPonteExecucao::DriveDisponivel(QChar drive)
     return r;
 }
 
-TCamposConexao &TPonteExecucao::Conexao()
-{
-    if (NaJanela())
-        return FJanela.Conexao();
-    Esperar([&] { FCampos = FJanela.Conexao(); });
-    return FCampos;
-}
-
 bool TPonteExecucao::LogVazio() const
 {
     bool r = false;
@@ -245,13 +237,6 @@ void TPonteExecucao::SalvarLog()
 {
     if (!FInterrompido)
         Esperar([&] { FJanela.SalvarLog(); });
-}
-
-QString TPonteExecucao::BibliotecaCliente() const
-{
-    QString r;
-    Esperar([&] { r = FJanela.BibliotecaCliente(); });
-    return r;
 }
 
 void TPonteExecucao::ChecaDesligar()

@@ -38,7 +38,7 @@ public:
     // The failure a run gets when it is interrupted.
     static QString MensagemInterrompido();
 
-    // TContextoZipFTP
+    // TContextoExecucao
     void AdicionarLog(const QString &linha) override;
     void ProcessarMensagens() override;
     void RegistraMensagemLog(const QString &mensagem) override;
@@ -53,13 +53,9 @@ public:
     bool JanelaNormal() const override;
     TOpcoesExecucao &Opcoes() override;
     bool DriveDisponivel(QChar drive) override;
-
-    // TContextoExecucao
-    TCamposConexao &Conexao() override;
     bool LogVazio() const override;
     bool Pergunta(const QString &texto, const QString &titulo) override;
     void SalvarLog() override;
-    QString BibliotecaCliente() const override;
     void ChecaDesligar() override;
 
 private:
@@ -71,7 +67,6 @@ private:
 
     TContextoExecucao &FJanela;
     TRotinasBanco *FRotinas = nullptr;
-    TCamposConexao FCampos;
     bool FEmExecucao = false;
     std::atomic<bool> FCancelarFTP{false};
     std::atomic<bool> FInterrompido{false};
