@@ -68,9 +68,8 @@ struct JanelaFalsa : TJanelaAgendador {
     void MostrarPaginaExecucao() override { ++paginaExecucao; }
     void DefinirArquivoDestino(const QString &a) override { destino = a; }
     QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) override;
-    bool Opcao(const QString &nome) const override { return nome == QLatin1String("ckZIP") && ckZIP; }
     void Repintar() override {}
-    void ExecutarBackup() override;
+    TOpcoesExecucao ExecutarBackup() override;
     void EnviarFTPAgendado(const QString &arquivo) override;
     void MostrarErro(const QString &m) override;
     int inicios = 0, fins = 0;
@@ -139,9 +138,11 @@ QString JanelaFalsa::NomeArquivoBackup(const QString &pasta, const QString &pref
     return pasta + prefixo + c->agora.toString(QStringLiteral("yyyyMMdd_HHmm")) + u'.' + extensao;
 }
 
-void JanelaFalsa::ExecutarBackup()
+TOpcoesExecucao JanelaFalsa::ExecutarBackup()
 {
     ++backups;
+    TOpcoesExecucao opcoes;
+    opcoes.bZIP = ckZIP;
     execucaoMostradaDurante = inicios == 1 && fins == 0;
     animandoDurante = c->icone.animando;
     encerrarDurante = c->icone.encerrar;
@@ -152,12 +153,14 @@ void JanelaFalsa::ExecutarBackup()
     c->agora = c->agora.addSecs(65);
     if (aoExecutar) {
         aoExecutar();
-        return;
+        return opcoes;
     }
     QFile zip(TCompactar::NomeArquivoZip(destino));
-    QVERIFY(zip.open(QIODevice::WriteOnly));
+    if (!zip.open(QIODevice::WriteOnly))
+        throw zv::Error(QStringLiteral("zip de teste"));
     zip.write("PK-conteudo");
     c->agendador.RegistraMensagemLog(QStringLiteral("Concluído"));
+    return opcoes;
 }
 
 void JanelaFalsa::EnviarFTPAgendado(const QString &arquivo)

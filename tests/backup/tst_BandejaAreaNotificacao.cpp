@@ -1,4 +1,5 @@
 #include "backup/ui/uBackup.h"
+#include "ControlesJanela.h"
 #include "backup/ui/uIconeBandeja.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
@@ -68,7 +69,7 @@ private slots:
         icone->mnAbrir->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy fechada(&w, &TfBackup::Fechada);
-        w.btnCancelar->click();
+        controle<QPushButton>(w, "btnCancelar")->click();
         QVERIFY(!w.isVisible());
         QVERIFY(!w.isMinimized());
         QCOMPARE(fechada.count(), 0);

@@ -2,6 +2,7 @@
 #include "backup/core/uHistoricoBackup.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/ui/uBackup.h"
+#include "ControlesJanela.h"
 #include "backup/ui/uIconeBandeja.h"
 #include "backup/ui/uRadioGroup.h"
 #include "platform/dataset/DataSet.h"
@@ -75,7 +76,7 @@ private slots:
         auto primeira = std::make_unique<TfBackup>(QStringList(), programa->path());
         QVERIFY(!primeira->JahNaBandeja);
         QVERIFY(primeira->DeveMostrarIconeBandeja());
-        QVERIFY(primeira->Timer1->isActive());
+        QVERIFY(controle<QTimer>(*primeira, "Timer1")->isActive());
         QCOMPARE(primeira->IconeBandeja()->Titulo(), QStringLiteral("YUX Backup - Zorvanti"));
 
         TfBackup segunda({}, programa->path());
@@ -83,16 +84,16 @@ private slots:
         QVERIFY(!segunda.DeveMostrarIconeBandeja());
         QVERIFY(!segunda.IconeBandejaVisivel());
         // It shows the schedule but leaves running it to the first instance.
-        QCOMPARE(segunda.clbSemana->item(7)->checkState(), Qt::Checked);
-        QCOMPARE(segunda.rgInicializacao->ItemIndex(), 2);
-        QVERIFY(!segunda.Timer1->isActive());
+        QCOMPARE(controle<QListWidget>(segunda, "clbSemana")->item(7)->checkState(), Qt::Checked);
+        QCOMPARE(controle<TRadioGroup>(segunda, "rgInicializacao")->ItemIndex(), 2);
+        QVERIFY(!controle<QTimer>(segunda, "Timer1")->isActive());
         segunda.MostraAgenda();
-        QVERIFY(!segunda.Timer1->isActive());
+        QVERIFY(!controle<QTimer>(segunda, "Timer1")->isActive());
 
         segunda.show();
         QVERIFY(QTest::qWaitForWindowExposed(&segunda));
         QSignalSpy fechada(&segunda, &TfBackup::Fechada);
-        segunda.btnCancelar->click();
+        controle<QPushButton>(segunda, "btnCancelar")->click();
         QVERIFY(!segunda.isVisible());
         QCOMPARE(fechada.count(), 1);
         QVERIFY(!segunda.IconeBandejaVisivel());
@@ -101,7 +102,7 @@ private slots:
         primeira.reset();
         TfBackup terceira({}, programa->path());
         QVERIFY(!terceira.JahNaBandeja);
-        QVERIFY(terceira.Timer1->isActive());
+        QVERIFY(controle<QTimer>(terceira, "Timer1")->isActive());
         QVERIFY(mensagens.isEmpty());
         QVERIFY(erros.isEmpty());
     }
@@ -130,7 +131,7 @@ private slots:
             w.Configuracao().SetInicializacao(bkpAplicacao);
         QSignalSpy fechada(&w, &TfBackup::Fechada);
 
-        w.btnCancelar->click();
+        controle<QPushButton>(w, "btnCancelar")->click();
 
         QCOMPARE(fechada.count(), fica ? 0 : 1);
         if (!fica) {
@@ -178,11 +179,11 @@ private slots:
         w.hide();
         icone->mnLog->trigger();
         QVERIFY(w.isVisible());
-        QCOMPARE(w.PaginaAtual(), w.tsYuxLogBkp);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsYuxLogBkp"));
         QVERIFY(w.Historico().cdsYuxLogBkp()->isActive());
-        QCOMPARE(w.YUXDBGrid1->model()->rowCount(), 1);
-        QCOMPARE(w.focusWidget(), w.YUXDBGrid1);
-        QVERIFY(!w.btnSalvar->isVisible());
+        QCOMPARE(controle<QAbstractItemView>(w, "YUXDBGrid1")->model()->rowCount(), 1);
+        QCOMPARE(w.focusWidget(), controle<QAbstractItemView>(w, "YUXDBGrid1"));
+        QVERIFY(!controle<QPushButton>(w, "btnSalvar")->isVisible());
         QVERIFY(mensagens.isEmpty());
         QVERIFY(erros.isEmpty());
     }
@@ -207,8 +208,8 @@ private slots:
         w.sServidor = QStringLiteral("127.0.0.1/1");
         w.Agendador().DefinirRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(7, 30, 5)); });
         bool chamado = false;
-        const auto conexao = connect(w.Log, &QPlainTextEdit::textChanged, &w, [&] {
-            if (chamado || w.Log->document()->isEmpty())
+        const auto conexao = connect(controle<QPlainTextEdit>(w, "Log"), &QPlainTextEdit::textChanged, &w, [&] {
+            if (chamado || controle<QPlainTextEdit>(w, "Log")->document()->isEmpty())
                 return;
             chamado = true;
             durante();
@@ -243,26 +244,26 @@ private slots:
             // "Abrir" shows the run: its page, its buttons off.
             icone->mnAbrir->trigger();
             QVERIFY(w.isVisible());
-            QCOMPARE(w.PaginaAtual(), w.tsMsg);
-            QVERIFY(w.btnSalvar->isVisible());
-            for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+            QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
+            QVERIFY(controle<QPushButton>(w, "btnSalvar")->isVisible());
+            for (QPushButton *b : {controle<QPushButton>(w, "btnVoltar"), controle<QPushButton>(w, "btnAvancar"), controle<QPushButton>(w, "btnCancelar")})
                 QVERIFY(!b->isEnabled());
             // "Log" too, and the history of the running record cannot be touched.
             icone->mnLog->trigger();
-            QCOMPARE(w.PaginaAtual(), w.tsMsg);
+            QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
             w.btnExcluirItemLogClick();
             QCOMPARE(mensagens.last().caption, QStringLiteral("Excluir"));
             QCOMPARE(mensagens.last().buttons, zv::MessageButtons::Ok);
             // A drop cannot start a second run; a close is refused without waiting.
             w.ArquivosSoltos({QDir(programa->path()).filePath(QStringLiteral("outro.fbk"))});
-            QCOMPARE(w.PaginaAtual(), w.tsMsg);
+            QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
             QVERIFY(!w.close());
             QCOMPARE(mensagens.last().text, QStringLiteral("Backup em Andamento"));
             QCOMPARE(mensagens.last().caption, QStringLiteral("Aguarde"));
         });
         QVERIFY(!w.Ocupado());
         QVERIFY(!icone->mnEmAndamento->isVisible());
-        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+        for (QPushButton *b : {controle<QPushButton>(w, "btnVoltar"), controle<QPushButton>(w, "btnAvancar"), controle<QPushButton>(w, "btnCancelar")})
             QVERIFY(b->isEnabled());
         // The run failed: recorded and shown.
         const auto linhas = historicoNoArquivo();
@@ -340,12 +341,12 @@ private slots:
         const QByteArray outroDia = hoje == 3 ? "QUINTA=1\n" : "QUARTA=1\n";
         agendaAplicacao(outroDia);
         TfBackup w({}, programa->path());
-        QVERIFY(w.Timer1->isActive());
-        QCOMPARE(w.Timer1->interval(), 30000);
-        w.Timer1->setInterval(5);
+        QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
+        QCOMPARE(controle<QTimer>(w, "Timer1")->interval(), 30000);
+        controle<QTimer>(w, "Timer1")->setInterval(5);
         QTRY_COMPARE(w.IconeBandeja()->TextoBalao(), QStringLiteral("Zorvanti Backup\rHoje não"));
         QCOMPARE(w.IconeBandeja()->Dica(), QStringLiteral("Zorvanti Backup\rHoje não"));
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
         QCOMPARE(w.Agendador().Tag(), 0);
         QVERIFY(erros.isEmpty());
     }

@@ -1,5 +1,5 @@
 #include "backup/core/uCompactar.h"
-#include "backup/core/uContextoZipFTP.h"
+#include "support/ContextoExecucaoTeste.h"
 
 #include "support/OtherAccount.h"
 #include "support/TestFiles.h"
@@ -23,51 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The window as packing sees it: plain values in, everything shown recorded.
-class ContextoTeste : public TContextoZipFTP {
-public:
-    QStringList log;
-    QStringList historico;
-    QStringList mensagens; // "caption|text"
-    bool respostaOk = true;
-    bool driveA = true;
-    bool visivel = true;
-    bool automatica = false;
-    QSet<QString> opcoes;
-    QHash<QString, QString> textos;
-    QString logBkp;
-    QStringList outros;
-    bool progressoVisivel = false;
-    QList<qint64> posicoes;
-
-    void AdicionarLog(const QString &linha) override { log << linha; }
-    void ProcessarMensagens() override {}
-    void RegistraMensagemLog(const QString &m) override { historico << m; }
-    bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
-    {
-        mensagens << titulo + u'|' + texto;
-        return respostaOk;
-    }
-    void CursorEspera(bool) override {}
-    void MostrarProgresso(bool v) override { progressoVisivel = v; }
-    void DefinirProgresso(qint64 p, qint64) override { posicoes << p; }
-    void TextoProgresso(const QString &) override {}
-    void MostrarBotaoCancelarFTP(bool) override {}
-    void MostrarBotaoFechar(bool) override {}
-    bool JanelaVisivel() const override { return visivel; }
-    bool JanelaNormal() const override { return true; }
-    bool ExecucaoAutomatica() const override { return automatica; }
-    bool Opcao(const QString &nome) const override { return opcoes.contains(nome); }
-    QString Texto(const QString &nome) const override { return textos.value(nome); }
-    void DefinirTexto(const QString &nome, const QString &v) override { textos[nome] = v; }
-    QString LogBkp() const override { return logBkp; }
-    QStringList OutrosArquivos() const override { return outros; }
-    QStringList ListaFTP() const override { return {}; }
-    QString ArquivoHistorico() const override { return {}; }
-    TDestinoFTP DestinoFTP() const override { return {}; }
-    bool DriveDisponivel(QChar) override { return driveA; }
-};
 
 const auto escrever = zvtest::writeFile;
 const auto ler = zvtest::readFile;
@@ -133,13 +88,13 @@ class tst_Compactar : public QObject {
     QString m_backup, m_logBkp;
 
     // A run's files: the backup, the log-database backup, and other files of several kinds.
-    void prepararRun(ContextoTeste &c)
+    void prepararRun(TContextoTeste &c)
     {
         const QString d = m_dir.path();
         m_backup = escrever(d + "/run/BKP20240131_1530.FBK", QByteArray("banco ").repeated(5000));
         m_logBkp = escrever(d + "/run/LOGBKP20240131_1530.FBK", QByteArray("log ").repeated(3000));
-        c.textos["edtArquivo"] = m_backup;
-        c.logBkp = m_logBkp;
+        c.opcoes.sArquivo = m_backup;
+        c.opcoes.sLogBkp = m_logBkp;
     }
 
 private slots:
@@ -167,7 +122,7 @@ private slots:
         QFETCH(bool, visivel);
         QFETCH(bool, automatica);
         QFETCH(QStringList, esperados);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         const QString d = m_dir.path();
         escrever(d + "/docs/contrato.doc", "a");
@@ -175,19 +130,19 @@ private slots:
         escrever(d + "/docs/ignorado.txt", "c");
         QDir().mkpath(d + "/docs/pasta.doc"); // a folder matching the pattern is no file
         escrever(d + "/outros/nota.txt", "d");
-        c.outros = {d + "/docs/*.doc", d + "/outros/nota.txt", d + "/outros/sumiu.txt"};
+        c.opcoes.lOutrosArquivos = {d + "/docs/*.doc", d + "/outros/nota.txt", d + "/outros/sumiu.txt"};
         if (ckArquivos)
-            c.opcoes << "ckArquivos";
-        c.visivel = visivel;
-        c.automatica = automatica;
+            c.opcoes.bOutrosArquivos = true;
+        c.janela = visivel;
+        c.opcoes.bAutomatica = automatica;
 
         TCompactar z(c);
         z.CompactarBackup();
         const QString zip = d + "/run/BKP20240131_1530.zip";
         QStringList nomes = nomesNoZip(zip);
         QCOMPARE(nomes, esperados);
-        QCOMPARE(c.log, QStringList({"", "ZIP: Aguarde... Incluindo arquivos", kSucessoZip}));
-        QCOMPARE(c.historico, QStringList{"Concluído"});
+        QCOMPARE(c.linhas, QStringList({"", "ZIP: Aguarde... Incluindo arquivos", kSucessoZip}));
+        QCOMPARE(c.registros, QStringList{"Concluído"});
         // Stored with the folder path, without a leading slash.
         QCOMPARE(zv::archive::ZipArchive::entryNames(zip).first(), TCompactar::NomeGuardado(m_backup));
         QVERIFY(!TCompactar::NomeGuardado(m_backup).startsWith('/'));
@@ -213,17 +168,17 @@ private slots:
         QFETCH(bool, disqueteCancelado);
         QFETCH(QString, linhaMantidos);
         QFETCH(bool, erro);
-        ContextoTeste c;
+        TContextoTeste c;
         const QString pasta = m_dir.path() + (disqueteCancelado ? "/A:" : "/run");
         m_backup = escrever(pasta + "/BKP.FBK", "backup");
         m_logBkp = escrever(pasta + "/LOGBKP.FBK", "log");
-        c.textos["edtArquivo"] = m_backup;
-        c.logBkp = m_logBkp;
+        c.opcoes.sArquivo = m_backup;
+        c.opcoes.sLogBkp = m_logBkp;
         TCompactar z(c);
         QByteArray anterior;
         if (disqueteCancelado) {
-            c.driveA = false;
-            c.respostaOk = false;
+            c.drive = false;
+            c.respostaMensagem = false;
         } else {
             // An earlier run's good archive under the same name; this run's packing breaks off.
             zv::archive::ZipArchive().create(pasta + "/BKP.zip", {{escrever(pasta + "/antes.txt", "earlier"), "antes.txt"}});
@@ -241,28 +196,28 @@ private slots:
             QCOMPARE(ler(pasta + "/BKP.zip"), anterior);
         QCOMPARE(ler(m_backup), QByteArray("backup"));
         QCOMPARE(ler(m_logBkp), QByteArray("log"));
-        QVERIFY(c.log.contains(linhaMantidos));
-        QCOMPARE(c.log.last(), kFalhaZip);
+        QVERIFY(c.linhas.contains(linhaMantidos));
+        QCOMPARE(c.linhas.last(), kFalhaZip);
         QVERIFY(c.mensagens.last().startsWith("Zip|Erro na realização do Backup !"));
         QCOMPARE(!excecao.isEmpty(), erro);
         if (erro) {
             QVERIFY(excecao.startsWith("O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r("));
             QVERIFY(excecao.endsWith(")\rBackup não foi realizado com Sucesso!"));
-            QCOMPARE(c.log.at(2), "ZIP: " + c.historico.first());
+            QCOMPARE(c.linhas.at(2), "ZIP: " + c.registros.first());
         } else {
             QVERIFY(c.mensagens.first().startsWith("Validação|O Disquete não esta no Drive"));
-            QVERIFY(c.historico.isEmpty());
+            QVERIFY(c.registros.isEmpty());
         }
     }
 
     void floppyReadyAfterThePromptPacksAsUsual()
     {
-        ContextoTeste c;
+        TContextoTeste c;
         m_backup = escrever(m_dir.path() + "/A:/BKP.FBK", "backup");
-        c.textos["edtArquivo"] = m_backup;
-        c.driveA = false; // the operator inserts the disk and presses OK
+        c.opcoes.sArquivo = m_backup;
+        c.drive = false; // the operator inserts the disk and presses OK
         TCompactar(c).CompactarBackup();
-        QCOMPARE(c.log.last(), kSucessoZip);
+        QCOMPARE(c.linhas.last(), kSucessoZip);
         QVERIFY(QFile::exists(m_dir.path() + "/A:/BKP.zip"));
     }
 
@@ -284,11 +239,12 @@ private slots:
         QFETCH(QString, opcao);
         QFETCH(bool, automatica);
         QFETCH(bool, mostra);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
-        c.visivel = visivel;
-        c.automatica = automatica;
-        c.opcoes << opcao;
+        c.janela = visivel;
+        c.opcoes.bAutomatica = automatica;
+        c.opcoes.bDesligar = opcao == u"ckDesligar";
+        c.opcoes.bFTP = opcao == u"ckFTP";
         TCompactar(c).CompactarBackup();
         QCOMPARE(c.mensagens, mostra ? QStringList{"Zip|Backup realizado com Sucesso !"} : QStringList{});
     }
@@ -310,30 +266,30 @@ private slots:
         QFETCH(int, tipo);
         QFETCH(bool, verbose);
         QFETCH(QString, linha);
-        ContextoTeste c;
+        TContextoTeste c;
         if (verbose)
-            c.opcoes << "ckVerbose";
+            c.opcoes.bVerbose = true;
         TCompactar(c).ZipMessage({zv::archive::EventKind(tipo), "a/b.FBK"});
-        QCOMPARE(c.log, linha.isEmpty() ? QStringList{} : QStringList{linha});
+        QCOMPARE(c.linhas, linha.isEmpty() ? QStringList{} : QStringList{linha});
     }
 
     void verbosePackingNamesEveryFile()
     {
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
-        c.opcoes << "ckVerbose";
+        c.opcoes.bVerbose = true;
         TCompactar(c).CompactarBackup();
-        QVERIFY(c.log.contains("Compactando " + TCompactar::NomeGuardado(m_backup)));
-        QVERIFY(c.log.contains("Compactando " + TCompactar::NomeGuardado(m_logBkp)));
+        QVERIFY(c.linhas.contains("Compactando " + TCompactar::NomeGuardado(m_backup)));
+        QVERIFY(c.linhas.contains("Compactando " + TCompactar::NomeGuardado(m_logBkp)));
     }
 
     void listedExtensionsAreStoredWithoutCompression()
     {
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         const QByteArray repetido = QByteArray("x").repeated(100000);
-        c.outros = {escrever(m_dir.path() + "/o/dados.GZ", repetido)};
-        c.opcoes << "ckArquivos";
+        c.opcoes.lOutrosArquivos = {escrever(m_dir.path() + "/o/dados.GZ", repetido)};
+        c.opcoes.bOutrosArquivos = true;
         TCompactar(c).CompactarBackup();
         // Stored: the archive is larger than that file alone; deflated it would be tiny.
         QVERIFY(QFileInfo(m_dir.path() + "/run/BKP20240131_1530.zip").size() > repetido.size());
@@ -363,15 +319,15 @@ private slots:
         zv::archive::ZipArchive zip;
         zip.create(d + "/bkp/X.zip", lista);
 
-        ContextoTeste c;
-        c.textos["edtArquivo"] = d + "/bkp/X.zip";
+        TContextoTeste c;
+        c.opcoes.sArquivo = d + "/bkp/X.zip";
         TCompactar z(c);
         QString p = "stale", l = "stale";
         QVERIFY(z.ExtrairBackup(p, l));
         QCOMPARE(z.BKPDIR, d + "/bkp/BKP");
         QCOMPARE(p, principal.isEmpty() ? QString() : z.BKPDIR + "/" + principal);
         QCOMPARE(l, log.isEmpty() ? QString() : z.BKPDIR + "/" + log);
-        QCOMPARE(c.log, QStringList({"ZIP: Aguarde... Extraindo arquivos", "ZIP: Arquivos Extraidos com Sucesso"}));
+        QCOMPARE(c.linhas, QStringList({"ZIP: Aguarde... Extraindo arquivos", "ZIP: Arquivos Extraidos com Sucesso"}));
         for (const QString &e : entradas)
             QCOMPARE(ler(z.BKPDIR + "/" + QFileInfo(e).fileName()), e.toUtf8());
     }
@@ -391,7 +347,7 @@ private slots:
         QFETCH(QString, achado);
         QFETCH(bool, usaBKP);
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         TCompactar(c).CompactarBackup();
         const QString run = pastaAberta(m_dir.path() + "/run");
@@ -415,17 +371,17 @@ private slots:
         }
         const QByteArray antes = ler(plantado);
 
-        c.textos["edtArquivo"] = zip;
-        c.log.clear();
+        c.opcoes.sArquivo = zip;
+        c.linhas.clear();
         QString p, l;
         TCompactar z(c);
         QVERIFY(z.ExtrairBackup(p, l));
         if (usaBKP) {
             QCOMPARE(z.BKPDIR, bkp);
-            QCOMPARE(c.log, QStringList({"ZIP: Aguarde... Extraindo arquivos", "ZIP: Arquivos Extraidos com Sucesso"}));
+            QCOMPARE(c.linhas, QStringList({"ZIP: Aguarde... Extraindo arquivos", "ZIP: Arquivos Extraidos com Sucesso"}));
         } else {
             QVERIFY2(z.BKPDIR.startsWith(bkp + "-"), qPrintable(z.BKPDIR));
-            QCOMPARE(c.log, QStringList({"ZIP: Aguarde... Extraindo arquivos",
+            QCOMPARE(c.linhas, QStringList({"ZIP: Aguarde... Extraindo arquivos",
                                          "ZIP: Não foi possível Remover o Diretório \"" + bkp + "\"",
                                          "ZIP: Extraindo em \"" + z.BKPDIR + "\"",
                                          "ZIP: Arquivos Extraidos com Sucesso"}));
@@ -448,16 +404,16 @@ private slots:
         const mode_t umaskAntes = ::umask(0);
         const auto restaurar = qScopeGuard([&] { ::umask(umaskAntes); });
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
-        c.opcoes << "ckArquivos";
-        c.outros = {escrever(m_dir.path() + "/docs/nota.txt", "notes")};
+        c.opcoes.bOutrosArquivos = true;
+        c.opcoes.lOutrosArquivos = {escrever(m_dir.path() + "/docs/nota.txt", "notes")};
         TCompactar(c).CompactarBackup();
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
         QCOMPARE(modo(zip), 0600u);
         QVERIFY(!zvtest::otherCanRead(zip));
 
-        c.textos["edtArquivo"] = zip;
+        c.opcoes.sArquivo = zip;
         QString p, l;
         TCompactar z(c);
         QVERIFY(z.ExtrairBackup(p, l));
@@ -478,19 +434,19 @@ private slots:
 
     void secondRunInTheSameMinuteReplacesTheArchiveWhole()
     {
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
-        c.opcoes << "ckArquivos";
-        c.outros = {escrever(m_dir.path() + "/docs/primeira.txt", "first run only")};
+        c.opcoes.bOutrosArquivos = true;
+        c.opcoes.lOutrosArquivos = {escrever(m_dir.path() + "/docs/primeira.txt", "first run only")};
         TCompactar(c).CompactarBackup();
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
         QCOMPARE(nomesNoZip(zip).size(), 3);
 
-        ContextoTeste segunda;
+        TContextoTeste segunda;
         m_backup = escrever(m_dir.path() + "/run/BKP20240131_1530.FBK", "second run");
-        segunda.textos["edtArquivo"] = m_backup;
+        segunda.opcoes.sArquivo = m_backup;
         TCompactar(segunda).CompactarBackup();
-        QCOMPARE(segunda.log.last(), kSucessoZip);
+        QCOMPARE(segunda.linhas.last(), kSucessoZip);
         const auto conteudo = conteudoDoZip(zip, m_dir.path() + "/x");
         QCOMPARE(conteudo.keys(), QList<QString>{"BKP20240131_1530.FBK"});
         QCOMPARE(conteudo.value("BKP20240131_1530.FBK"), QByteArray("second run"));
@@ -509,7 +465,7 @@ private slots:
         QFETCH(QString, plantado);
         QFETCH(QString, motivo);
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         pastaAberta(m_dir.path() + "/run");
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
@@ -532,9 +488,9 @@ private slots:
         }
         const QString mensagem = "\"" + zip + "\" " + motivo;
         QVERIFY2(excecao.contains(mensagem), qPrintable(excecao));
-        QVERIFY(c.log.contains("ZIP: " + mensagem));
-        QCOMPARE(c.historico, QStringList{mensagem});
-        QCOMPARE(c.log.last(), kFalhaZip);
+        QVERIFY(c.linhas.contains("ZIP: " + mensagem));
+        QCOMPARE(c.registros, QStringList{mensagem});
+        QCOMPARE(c.linhas.last(), kFalhaZip);
         // The plain backups are the only copy now; nothing that stood there changed.
         QCOMPARE(ler(m_backup), QByteArray("banco ").repeated(5000));
         QVERIFY(QFile::exists(m_logBkp));
@@ -547,7 +503,7 @@ private slots:
 
     void otherFilesSkipWhatIsNoRegularFile()
     {
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         const QString docs = m_dir.path() + "/docs";
         escrever(docs + "/a.txt", "a");
@@ -562,16 +518,16 @@ private slots:
         QVERIFY(size_t(caminhoSock.size()) < sizeof(endereco.sun_path));
         std::memcpy(endereco.sun_path, caminhoSock.constData(), size_t(caminhoSock.size()));
         QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&endereco), sizeof(endereco)), 0);
-        c.outros = {docs + "/*.txt", docs + "/cano.txt"};
-        c.opcoes << "ckArquivos";
+        c.opcoes.lOutrosArquivos = {docs + "/*.txt", docs + "/cano.txt"};
+        c.opcoes.bOutrosArquivos = true;
 
         TCompactar(c).CompactarBackup();
         QCOMPARE(nomesNoZip(m_dir.path() + "/run/BKP20240131_1530.zip"),
                  QStringList({"BKP20240131_1530.FBK", "LOGBKP20240131_1530.FBK", "a.txt"}));
         const QString ignorado = "ZIP: Ignorado, não é um arquivo comum: ";
-        QCOMPARE(c.log.filter(ignorado), QStringList({ignorado + docs + "/cano.txt", ignorado + docs + "/nulo.txt",
+        QCOMPARE(c.linhas.filter(ignorado), QStringList({ignorado + docs + "/cano.txt", ignorado + docs + "/nulo.txt",
                                                       ignorado + docs + "/tomada.txt", ignorado + docs + "/cano.txt"}));
-        QCOMPARE(c.log.last(), kSucessoZip);
+        QCOMPARE(c.linhas.last(), kSucessoZip);
     }
 
     void patternsKeepTheirWindowsMeaning_data()
@@ -586,14 +542,14 @@ private slots:
     {
         QFETCH(QString, padrao);
         QFETCH(QStringList, achados);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         const QString docs = m_dir.path() + "/docs";
         for (const char *nome : {"LEIAME", "nota.TXT", "b.tar.gz", ".oculto"})
             escrever(docs + "/" + nome, nome);
         QDir().mkpath(docs + "/pasta.d");
-        c.outros = {docs + "/" + padrao};
-        c.opcoes << "ckArquivos";
+        c.opcoes.lOutrosArquivos = {docs + "/" + padrao};
+        c.opcoes.bOutrosArquivos = true;
         TCompactar(c).CompactarBackup();
         QCOMPARE(nomesNoZip(m_dir.path() + "/run/BKP20240131_1530.zip").mid(2), achados);
     }
@@ -614,7 +570,7 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(QStringList, achados);
         QFETCH(bool, ignorado);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         const QString d = m_dir.path();
         const QString listada = pastaAberta(d + "/listada");
@@ -633,21 +589,21 @@ private slots:
         }
         QVERIFY(QFile::link(alvo, link));
         zvtest::giveToOther(link);
-        c.outros = {caso == "entrada" ? link : listada + "/*.txt"};
-        c.opcoes << "ckArquivos";
+        c.opcoes.lOutrosArquivos = {caso == "entrada" ? link : listada + "/*.txt"};
+        c.opcoes.bOutrosArquivos = true;
 
         TCompactar(c).CompactarBackup();
         const QString zip = d + "/run/BKP20240131_1530.zip";
         QCOMPARE(nomesNoZip(zip).mid(2), achados);
         const QString linha = "ZIP: Ignorado, link para arquivo de outro usuário: " + link;
-        QCOMPARE(c.log.contains(linha), ignorado);
+        QCOMPARE(c.linhas.contains(linha), ignorado);
         if (!achados.isEmpty())
             QCOMPARE(conteudoDoZip(zip, d + "/x").value("segredo.txt"), ler(alvo));
     }
 
     void staleArchiveTemporariesGoAtTheNextRun()
     {
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         const QString run = m_dir.path() + "/run";
         escrever(run + "/BKP20240131_1529.zip.AbCdEf", "left by a killed run");
@@ -661,7 +617,7 @@ private slots:
     void copyIntoTheCopyFolderNeverFollowsAPlantedLink()
     {
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        ContextoTeste c;
+        TContextoTeste c;
         prepararRun(c);
         TCompactar(c).CompactarBackup();
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
@@ -695,8 +651,8 @@ private slots:
         const QString d = m_dir.path() + "/a/b";
         QDir().mkpath(d);
         QFile::copy(QStringLiteral(ZV_FIXTURES_DIR "/zip-hostile-names.zip"), d + "/X.zip");
-        ContextoTeste c;
-        c.textos["edtArquivo"] = d + "/X.zip";
+        TContextoTeste c;
+        c.opcoes.sArquivo = d + "/X.zip";
         QString p, l;
         QVERIFY(TCompactar(c).ExtrairBackup(p, l));
         QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"BKP", "X.zip"}));
@@ -706,11 +662,11 @@ private slots:
 
     void damagedArchiveFailsTheExtraction()
     {
-        ContextoTeste c;
-        c.textos["edtArquivo"] = escrever(m_dir.path() + "/X.zip", "not an archive");
+        TContextoTeste c;
+        c.opcoes.sArquivo = escrever(m_dir.path() + "/X.zip", "not an archive");
         QString p, l;
         QVERIFY_THROWS_EXCEPTION(zv::Error, TCompactar(c).ExtrairBackup(p, l));
-        QCOMPARE(c.log.last(), QString("ZIP: Falha ao Extrair Arquivos"));
+        QCOMPARE(c.linhas.last(), QString("ZIP: Falha ao Extrair Arquivos"));
         QVERIFY(!c.progressoVisivel);
         QVERIFY(p.isEmpty() && l.isEmpty());
     }

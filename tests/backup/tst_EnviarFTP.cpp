@@ -1,5 +1,5 @@
 #include "backup/core/uContasInternas.h"
-#include "backup/core/uContextoZipFTP.h"
+#include "support/ContextoExecucaoTeste.h"
 #include "backup/core/uEnviarFTP.h"
 
 #include "support/TestServers.h"
@@ -19,62 +19,6 @@
 #include <functional>
 
 namespace {
-
-class ContextoTeste : public TContextoZipFTP {
-public:
-    QStringList log;
-    QStringList mensagens; // "caption|text"
-    bool normal = false;
-    bool automatica = false;
-    QSet<QString> opcoes;
-    QHash<QString, QString> textos;
-    QStringList lista;
-    QString arquivoHistorico;
-    TDestinoFTP destino;
-    qint64 posicao = 0, maximo = 0;
-    QStringList textosProgresso;
-    bool cancelarVisivel = false, fecharVisivel = true, progressoVisivel = false;
-    std::function<void()> aoProcessar;
-
-    void AdicionarLog(const QString &linha) override { log << linha; }
-    void ProcessarMensagens() override
-    {
-        if (aoProcessar)
-            aoProcessar();
-    }
-    void RegistraMensagemLog(const QString &) override {}
-    bool Mensagem(const QString &texto, const QString &titulo, TIcone, bool) override
-    {
-        mensagens << titulo + u'|' + texto;
-        return true;
-    }
-    void CursorEspera(bool) override {}
-    void MostrarProgresso(bool v) override { progressoVisivel = v; }
-    void DefinirProgresso(qint64 p, qint64 m) override
-    {
-        posicao = p;
-        maximo = m;
-    }
-    void TextoProgresso(const QString &t) override
-    {
-        if (!t.isEmpty())
-            textosProgresso << t;
-    }
-    void MostrarBotaoCancelarFTP(bool v) override { cancelarVisivel = v; }
-    void MostrarBotaoFechar(bool v) override { fecharVisivel = v; }
-    bool JanelaVisivel() const override { return true; }
-    bool JanelaNormal() const override { return normal; }
-    bool ExecucaoAutomatica() const override { return automatica; }
-    bool Opcao(const QString &nome) const override { return opcoes.contains(nome); }
-    QString Texto(const QString &nome) const override { return textos.value(nome); }
-    void DefinirTexto(const QString &nome, const QString &v) override { textos[nome] = v; }
-    QString LogBkp() const override { return {}; }
-    QStringList OutrosArquivos() const override { return {}; }
-    QStringList ListaFTP() const override { return lista; }
-    QString ArquivoHistorico() const override { return arquivoHistorico; }
-    TDestinoFTP DestinoFTP() const override { return destino; }
-    bool DriveDisponivel(QChar) override { return true; }
-};
 
 const auto escrever = zvtest::writeFile;
 const auto ler = zvtest::readFile;
@@ -171,9 +115,9 @@ private slots:
     void emptyCustomerFolderIsRefusedBeforeConnecting()
     {
         QFETCH(QString, digitado);
-        ContextoTeste c;
-        c.textos["edtPastaFTP"] = digitado;
-        c.opcoes << "rbBackup";
+        TContextoTeste c;
+        c.opcoes.sPastaFTP = digitado;
+        c.opcoes.Tarefa = TTarefa::Backup;
         TEnviarFTP f(c);
         try {
             f.EnviarFTP();
@@ -181,7 +125,7 @@ private slots:
         } catch (const zv::Error &e) {
             QCOMPARE(e.message(), QString("Pasta é de Preenchimento Obrigatório"));
         }
-        QCOMPARE(c.log, QStringList{"Pasta é de Preenchimento Obrigatório"});
+        QCOMPARE(c.linhas, QStringList{"Pasta é de Preenchimento Obrigatório"});
         QVERIFY(!f.IdFTP1().isConnected());
     }
 
@@ -197,19 +141,19 @@ private slots:
         const QString arquivo = escrever(m_dir.filePath("BKP20240131_1530.FBK"), dados);
 
         for (int vez = 0; vez < 2; ++vez) {
-            ContextoTeste c;
-            c.opcoes << "rbBackup";
-            c.textos["edtArquivo"] = arquivo;
-            c.textos["edtPastaFTP"] = " Loja São João ";
-            c.textos["lbSis"] = sistema;
+            TContextoTeste c;
+            c.opcoes.Tarefa = TTarefa::Backup;
+            c.opcoes.sArquivo = arquivo;
+            c.opcoes.sPastaFTP = " Loja São João ";
+            c.opcoes.sSistema = sistema;
             TEnviarFTP f(c);
             f.EnviarFTP();
-            QCOMPARE(c.textos["edtPastaFTP"], QString("LojaSaoJoao"));
+            QCOMPARE(c.opcoes.sPastaFTP, QString("LojaSaoJoao"));
             const QStringList esperado =
                 QStringList{""} + kPastasSuporte +
                 QStringList{"FTP: Criando Pasta do Cliente \"LojaSaoJoao\"", "FTP: Acessando Pasta do Cliente",
                             "FTP: Pronto para Envio", "FTP: Desconectado", "FTP: Backup Enviado com Sucesso"};
-            QCOMPARE(c.log, esperado);
+            QCOMPARE(c.linhas, esperado);
             QCOMPARE(c.mensagens, QStringList({"FTP|Backup Enviado ao FTP da Zorvanti com Sucesso"}));
             QCOMPARE(c.posicao, qint64(dados.size()));
             QVERIFY(!c.cancelarVisivel && c.fecharVisivel && !c.progressoVisivel);
@@ -225,11 +169,13 @@ private slots:
         apontarSuporte(server, server.password);
         const QString sistema = unico("S");
         escrever(m_dir.filePath("z/BKP1.zip"), "the archive");
-        ContextoTeste c;
-        c.opcoes << "rbBackup" << "ckZIP" << "ckDesligar";
-        c.textos["edtArquivo"] = m_dir.filePath("z/BKP1.FBK"); // packed and deleted already
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = sistema;
+        TContextoTeste c;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.bZIP = true;
+        c.opcoes.bDesligar = true;
+        c.opcoes.sArquivo = m_dir.filePath("z/BKP1.FBK"); // packed and deleted already
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = sistema;
         TEnviarFTP(c).EnviarFTP();
         QCOMPARE(ler(server.root + "/" + sistema + "/CIDADES/cliente/BKP1.zip"), QByteArray("the archive"));
         QVERIFY(c.mensagens.isEmpty()); // shutdown follows: no box
@@ -257,12 +203,12 @@ private slots:
         ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         apontarSuporte(server, server.password);
         const QString sistema = unico("S");
-        ContextoTeste c;
-        c.opcoes << "rbEnviarFTP";
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = sistema;
+        TContextoTeste c;
+        c.opcoes.Tarefa = TTarefa::EnviarFTP;
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = sistema;
         for (int i = 1; i <= quantos; ++i)
-            c.lista << escrever(m_dir.filePath(QString("lista%1%2/arq%3.txt").arg(servidor).arg(quantos).arg(i)),
+            c.opcoes.lListaFTP << escrever(m_dir.filePath(QString("lista%1%2/arq%3.txt").arg(servidor).arg(quantos).arg(i)),
                                 QByteArray::number(i));
         TEnviarFTP(c).EnviarFTP();
 
@@ -270,10 +216,10 @@ private slots:
         esperado << "FTP: Criando Pasta do Cliente \"cliente\"" << "FTP: Acessando Pasta do Cliente"
                  << "FTP: Pronto para Envio";
         for (int i = 1; i <= quantos; ++i)
-            esperado << QString("FTP: Enviando: {%1/%2} ").arg(i).arg(quantos) + c.lista[i - 1]
+            esperado << QString("FTP: Enviando: {%1/%2} ").arg(i).arg(quantos) + c.opcoes.lListaFTP[i - 1]
                      << "FTP: Backup Enviado com Sucesso";
         esperado << linha << "FTP: Desconectado";
-        QCOMPARE(c.log, esperado);
+        QCOMPARE(c.linhas, esperado);
         QCOMPARE(c.mensagens, QStringList{mensagem}); // one box for the whole list
         for (int i = 1; i <= quantos; ++i)
             QCOMPARE(ler(server.root + "/" + sistema + QString("/CIDADES/cliente/arq%1.txt").arg(i)),
@@ -304,18 +250,19 @@ private slots:
         QVERIFY(prefixo.size() < 30);
         const QString caminho = escrever(prefixo + QString(tamanho - prefixo.size(), u'f'), "x");
         QCOMPARE(caminho.size(), tamanho);
-        ContextoTeste c;
+        TContextoTeste c;
         c.normal = normal;
-        c.opcoes << "rbEnviarFTP" << "ckDesligar";
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = unico("S");
-        c.lista << caminho;
+        c.opcoes.Tarefa = TTarefa::EnviarFTP;
+        c.opcoes.bDesligar = true;
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = unico("S");
+        c.opcoes.lListaFTP << caminho;
         TEnviarFTP(c).EnviarFTP();
-        const qsizetype i = c.log.indexOf("FTP: Pronto para Envio") + 1;
+        const qsizetype i = c.linhas.indexOf("FTP: Pronto para Envio") + 1;
         if (duasLinhas)
-            QCOMPARE(c.log.mid(i, 2), QStringList({"FTP: Enviando: {1/1}", caminho}));
+            QCOMPARE(c.linhas.mid(i, 2), QStringList({"FTP: Enviando: {1/1}", caminho}));
         else
-            QCOMPARE(c.log.at(i), "FTP: Enviando: {1/1} " + caminho);
+            QCOMPARE(c.linhas.at(i), "FTP: Enviando: {1/1} " + caminho);
     }
 
     void cancelStopsTheUploadAndTheList_data() { zvtest::addFtpServerRows(); }
@@ -327,11 +274,11 @@ private slots:
         const QString sistema = unico("S");
         QByteArray grande(48 << 20, Qt::Uninitialized);
         QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(grande.data()), grande.size() / 4);
-        ContextoTeste c;
-        c.opcoes << "rbEnviarFTP";
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = sistema;
-        c.lista << escrever(m_dir.filePath("cancel/grande.FBK"), grande)
+        TContextoTeste c;
+        c.opcoes.Tarefa = TTarefa::EnviarFTP;
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = sistema;
+        c.opcoes.lListaFTP << escrever(m_dir.filePath("cancel/grande.FBK"), grande)
                 << escrever(m_dir.filePath("cancel/depois.txt"), "never sent");
         TEnviarFTP f(c);
         // The operator presses "Cancelar FTP" while the window processes its events mid-upload.
@@ -342,11 +289,11 @@ private slots:
         // Nothing complete was sent: the caller hears of it and skips its later steps.
         QVERIFY_THROWS_EXCEPTION(zv::Error, f.EnviarFTP());
 
-        QVERIFY(c.log.contains("FTP: Envio Cancelado pelo Usuário"));
-        QVERIFY(!c.log.contains("FTP: Backup Enviado com Sucesso"));
-        QVERIFY(!c.log.contains("FTP: Arquivos Enviados com Sucesso"));
-        QCOMPARE(c.log.filter("FTP: Enviando: {").size(), 1); // the second file is not tried
-        QCOMPARE(c.log.last(), QString("FTP: Desconectado"));
+        QVERIFY(c.linhas.contains("FTP: Envio Cancelado pelo Usuário"));
+        QVERIFY(!c.linhas.contains("FTP: Backup Enviado com Sucesso"));
+        QVERIFY(!c.linhas.contains("FTP: Arquivos Enviados com Sucesso"));
+        QCOMPARE(c.linhas.filter("FTP: Enviando: {").size(), 1); // the second file is not tried
+        QCOMPARE(c.linhas.last(), QString("FTP: Desconectado"));
         QVERIFY(c.mensagens.isEmpty());
         // No cut-off file under the real name, and no partial one left behind.
         QCOMPARE(itens(server.root + "/" + sistema + "/CIDADES/cliente"), QStringList());
@@ -366,11 +313,11 @@ private slots:
         QVERIFY(QDir().mkpath(server.root + "/" + sistema + "/CIDADES"));
         escrever(server.root + "/" + sistema + "/CIDADES/cliente", "a file");
         server.handOver(sistema);
-        ContextoTeste c;
-        c.opcoes << "rbBackup";
-        c.textos["edtArquivo"] = escrever(m_dir.filePath("u/BKP.FBK"), "x");
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = sistema;
+        TContextoTeste c;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.sArquivo = escrever(m_dir.filePath("u/BKP.FBK"), "x");
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = sistema;
         try {
             TEnviarFTP(c).EnviarFTP();
             QFAIL("a send that could not enter the folder reported no failure");
@@ -378,18 +325,18 @@ private slots:
             QVERIFY2(e.message().contains("\"cliente\""), qPrintable(e.message()));
         }
         // Creating the existing system folders was quiet; the customer's failed both ways.
-        QCOMPARE(c.log.mid(0, 8), QStringList{""} + kPastasSuporte);
-        const qsizetype criando = c.log.indexOf("FTP: Criando Pasta do Cliente \"cliente\"");
+        QCOMPARE(c.linhas.mid(0, 8), QStringList{""} + kPastasSuporte);
+        const qsizetype criando = c.linhas.indexOf("FTP: Criando Pasta do Cliente \"cliente\"");
         QCOMPARE(criando, 8);
-        QVERIFY(c.log.at(criando + 1).startsWith("FTP: 5"));
-        QCOMPARE(c.log.at(criando + 2), QString("FTP: ReplyError"));
-        QCOMPARE(c.log.at(criando + 3), QString("FTP: Não foi possível criar Pasta do Cliente"));
-        const qsizetype i = c.log.indexOf("FTP: Acessando Pasta do Cliente");
+        QVERIFY(c.linhas.at(criando + 1).startsWith("FTP: 5"));
+        QCOMPARE(c.linhas.at(criando + 2), QString("FTP: ReplyError"));
+        QCOMPARE(c.linhas.at(criando + 3), QString("FTP: Não foi possível criar Pasta do Cliente"));
+        const qsizetype i = c.linhas.indexOf("FTP: Acessando Pasta do Cliente");
         QCOMPARE(i, criando + 4);
-        QCOMPARE(c.log.mid(i + 3), QStringList({"FTP: Não foi Possível Acessar a pasta \"cliente\"",
+        QCOMPARE(c.linhas.mid(i + 3), QStringList({"FTP: Não foi Possível Acessar a pasta \"cliente\"",
                                                 "     Envio Cancelado", "FTP: Desconectado"}));
-        QVERIFY(c.log.at(i + 1).startsWith("FTP: 5"));
-        QCOMPARE(c.log.at(i + 2), QString("FTP: ReplyError"));
+        QVERIFY(c.linhas.at(i + 1).startsWith("FTP: 5"));
+        QCOMPARE(c.linhas.at(i + 2), QString("FTP: ReplyError"));
         QVERIFY(c.mensagens.isEmpty());
     }
 
@@ -414,18 +361,18 @@ private slots:
         QDir().mkpath(server.root + "/backup");
         server.handOver("backup");
         const QString nome = unico("AUTO") + ".zip";
-        ContextoTeste c;
-        c.automatica = true;
-        c.arquivoHistorico = escrever(m_dir.filePath("agendado/" + nome), "scheduled");
-        c.destino = {server.host, server.user, server.password, QString::number(server.port), pasta};
+        TContextoTeste c;
+        c.opcoes.bAutomatica = true;
+        c.opcoes.sArquivoAgendado = escrever(m_dir.filePath("agendado/" + nome), "scheduled");
+        c.opcoes.DestinoFTP = {server.host, server.user, server.password, QString::number(server.port), pasta};
         TEnviarFTP(c).EnviarFTPAgendado();
-        QCOMPARE(c.log, QStringList({"FTP: Enviando Backup para FTP", "FTP: Conectando...",
+        QCOMPARE(c.linhas, QStringList({"FTP: Enviando Backup para FTP", "FTP: Conectando...",
                                      "FTP: Conectado", "FTP: Acessando Pasta", "FTP: Pronto para Envio",
                                      "FTP: Desconectado", "FTP: Backup Enviado com Sucesso"}));
         QVERIFY(c.mensagens.isEmpty());
         QCOMPARE(ler(server.root + destino + nome), QByteArray("scheduled"));
         QVERIFY(itens(server.root + destino).filter(".part").isEmpty());
-        QVERIFY2(!c.log.join('\n').contains(server.password), "password in the log");
+        QVERIFY2(!c.linhas.join('\n').contains(server.password), "password in the log");
     }
 
     void scheduledSendIntoAMissingFolderCreatesNothing_data() { zvtest::addFtpServerRows(); }
@@ -434,16 +381,16 @@ private slots:
         QFETCH(QString, servidor);
         ZV_REQUIRE_SERVER(server, ftpServer, servidor);
         const QString pasta = unico("nada");
-        ContextoTeste c;
-        c.automatica = true;
-        c.arquivoHistorico = escrever(m_dir.filePath("agendado/x.zip"), "x");
-        c.destino = {server.host, server.user, server.password, QString(), pasta};
-        c.destino.Porta = QString::number(server.port);
+        TContextoTeste c;
+        c.opcoes.bAutomatica = true;
+        c.opcoes.sArquivoAgendado = escrever(m_dir.filePath("agendado/x.zip"), "x");
+        c.opcoes.DestinoFTP = {server.host, server.user, server.password, QString(), pasta};
+        c.opcoes.DestinoFTP.Porta = QString::number(server.port);
         // Recorded as a failure by the scheduler.
         QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c).EnviarFTPAgendado());
-        QVERIFY2(c.log.value(4).startsWith("FTP: 550"), qPrintable(c.log.value(4)));
-        QCOMPARE(c.log.value(5), QString("FTP: ReplyError"));
-        QCOMPARE(c.log.mid(6), QStringList({"FTP: Não foi Possível Acessar a pasta \"/" + pasta + "/\"",
+        QVERIFY2(c.linhas.value(4).startsWith("FTP: 550"), qPrintable(c.linhas.value(4)));
+        QCOMPARE(c.linhas.value(5), QString("FTP: ReplyError"));
+        QCOMPARE(c.linhas.mid(6), QStringList({"FTP: Não foi Possível Acessar a pasta \"/" + pasta + "/\"",
                                             "     Envio Cancelado", "FTP: Desconectado"}));
         QVERIFY(!QFileInfo::exists(server.root + "/" + pasta));
     }
@@ -485,11 +432,11 @@ private slots:
         QFETCH(QString, nome);
         ZV_REQUIRE_SERVER(server, ftpServer);
         const QString vitima = escrever(server.root + "/" + unico("vitima"), "kept");
-        ContextoTeste c;
-        c.automatica = true;
-        c.arquivoHistorico = escrever(m_dir.filePath("agendado/ctl.zip"), "x");
-        c.destino = {server.host, server.user, server.password, QString::number(server.port), "/"};
-        QString *alvo[] = {&c.destino.Servidor, &c.destino.Usuario, &c.destino.Senha, &c.destino.Porta, &c.destino.Pasta};
+        TContextoTeste c;
+        c.opcoes.bAutomatica = true;
+        c.opcoes.sArquivoAgendado = escrever(m_dir.filePath("agendado/ctl.zip"), "x");
+        c.opcoes.DestinoFTP = {server.host, server.user, server.password, QString::number(server.port), "/"};
+        QString *alvo[] = {&c.opcoes.DestinoFTP.Servidor, &c.opcoes.DestinoFTP.Usuario, &c.opcoes.DestinoFTP.Senha, &c.opcoes.DestinoFTP.Porta, &c.opcoes.DestinoFTP.Pasta};
         *alvo[campo] += "\r\nDELE /" + QFileInfo(vitima).fileName();
         try {
             TEnviarFTP(c).EnviarFTPAgendado();
@@ -498,7 +445,7 @@ private slots:
             QVERIFY2(e.message().contains(u'"' + nome + u'"'), qPrintable(e.message()));
             QVERIFY(!e.message().contains(server.password));
         }
-        QCOMPARE(c.log.last(), QString("FTP: Conectando..."));
+        QCOMPARE(c.linhas.last(), QString("FTP: Conectando..."));
         QVERIFY(QFile::exists(vitima));
     }
 
@@ -508,11 +455,11 @@ private slots:
         zvtest::FtpServer conta = server;
         conta.user += "\x01x"; // a line break would end the line in the file itself
         apontarSuporte(conta, server.password);
-        ContextoTeste c;
-        c.opcoes << "rbBackup";
-        c.textos["edtArquivo"] = escrever(m_dir.filePath("ctl/BKP.FBK"), "x");
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = "YUX";
+        TContextoTeste c;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.sArquivo = escrever(m_dir.filePath("ctl/BKP.FBK"), "x");
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = "YUX";
         try {
             TEnviarFTP(c).EnviarFTP();
             QFAIL("sent");
@@ -523,10 +470,10 @@ private slots:
 
     void scheduledPortMustBeANumber()
     {
-        ContextoTeste c;
-        c.destino = {"127.0.0.1", "u", "p", "vinte", "/"};
+        TContextoTeste c;
+        c.opcoes.DestinoFTP = {"127.0.0.1", "u", "p", "vinte", "/"};
         QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c).EnviarFTPAgendado());
-        QCOMPARE(c.log.last(), QString("FTP: Conectando..."));
+        QCOMPARE(c.linhas.last(), QString("FTP: Conectando..."));
     }
 
     void connectionFailuresReachTheCallerWithNothingLogged_data()
@@ -547,11 +494,11 @@ private slots:
             alvo.port = sonda.serverPort();
         }
         apontarSuporte(alvo, senha);
-        ContextoTeste c;
-        c.opcoes << "rbBackup";
-        c.textos["edtArquivo"] = escrever(m_dir.filePath("r/BKP.FBK"), "x");
-        c.textos["edtPastaFTP"] = "cliente";
-        c.textos["lbSis"] = "YUX";
+        TContextoTeste c;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.sArquivo = escrever(m_dir.filePath("r/BKP.FBK"), "x");
+        c.opcoes.sPastaFTP = "cliente";
+        c.opcoes.sSistema = "YUX";
         TEnviarFTP f(c);
         try {
             f.EnviarFTP();
@@ -559,8 +506,8 @@ private slots:
         } catch (const zv::Error &e) {
             QVERIFY(!e.message().contains(senha));
         }
-        QCOMPARE(c.log.last(), QString("FTP: Conectando..."));
-        QVERIFY(!c.log.join('\n').contains(senha));
+        QCOMPARE(c.linhas.last(), QString("FTP: Conectando..."));
+        QVERIFY(!c.linhas.join('\n').contains(senha));
         QVERIFY(!f.IdFTP1().isConnected());
     }
 };

@@ -9,7 +9,7 @@
 #include "platform/firebird/Statement.h"
 #include "support/OtherAccount.h"
 #include "support/TestServers.h"
-#include "ContextoExecucaoTeste.h"
+#include "support/ContextoExecucaoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,13 +151,13 @@ class tst_FalhasBanco : public QObject {
 
     ServidorPrivado m_srv;
 
-    void preparar(Contexto &c, const QString &pasta, const QString &servidor, const QString &senha)
+    void preparar(TContextoTeste &c, const QString &pasta, const QString &servidor, const QString &senha)
     {
-        c.conexao.sServidor = servidor;
-        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
-        c.conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
-        c.conexao.sUsuario = QStringLiteral("SYSDBA");
-        c.conexao.sSenha = senha;
+        c.opcoes.Conexao.sServidor = servidor;
+        c.opcoes.Conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
+        c.opcoes.Conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
+        c.opcoes.Conexao.sUsuario = QStringLiteral("SYSDBA");
+        c.opcoes.Conexao.sSenha = senha;
     }
 
     // YUX.FDB with enough rows that its backup and restore take several service lines.
@@ -200,10 +200,10 @@ private slots:
         garantirServidor();
         const QString pasta = m_srv.NovaPasta(fase);
         const QString db = novoBanco(pasta);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta, m_srv.Servidor(), m_srv.Senha());
-        c.opcoes[QStringLiteral("ckVerbose")] = true;
-        c.opcoes[QStringLiteral("rbBackup")] = fase == u"validacao";
+        c.opcoes.bVerbose = true;
+        c.opcoes.Tarefa = (fase == u"validacao") ? TTarefa::Backup : TTarefa::Nenhuma;
         TRotinasBanco r(c);
         const QString nome = QStringLiteral("BKP20240131_1530.FBK");
         const QString bkp = pasta + u'/' + nome;
@@ -260,13 +260,13 @@ private slots:
         QVERIFY(m_srv.Relancar());
         QCOMPARE(umTexto(m_srv.Servidor(), m_srv.Senha(), db, QStringLiteral("select count(*) from clientes")),
                  QString::number(esperadas));
-        c.opcoes[QStringLiteral("ckVerbose")] = false;
+        c.opcoes.bVerbose = false;
         const QString segundo = pasta + QStringLiteral("/BKP20240131_1531.FBK");
         r.ExecutarBackup(db, segundo);
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Backup Finalizado")));
         if (fase == u"validacao") {
             // The kept backup restores in full.
-            c.opcoes[QStringLiteral("rbBackup")] = false;
+            c.opcoes.Tarefa = TTarefa::Nenhuma;
             const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
             r.ExecutarRestauracao(bkp, conferida, false);
             QCOMPARE(umTexto(m_srv.Servidor(), m_srv.Senha(), conferida, QStringLiteral("select count(*) from clientes")),
@@ -299,7 +299,7 @@ private slots:
             QVERIFY(zvtest::runAsOther(QStringLiteral("/usr/bin/touch"), {bkp}).exitCode == 0);
         }
 
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta, m_srv.Servidor(), m_srv.Senha());
         TRotinasBanco r(c);
         try {
@@ -329,9 +329,9 @@ private slots:
         QVERIFY(resto.open(QIODevice::WriteOnly));
         resto.close();
 
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta, m_srv.Servidor(), m_srv.Senha());
-        c.opcoes[QStringLiteral("rbBackup")] = true; // the server reads it back
+        c.opcoes.Tarefa = TTarefa::Backup; // the server reads it back
         TRotinasBanco r(c);
         const QString bkp = destino + QStringLiteral("/BKP20240131_1530.FBK");
         r.ExecutarBackup(db, bkp);

@@ -1,5 +1,6 @@
 #include "backup/core/uContasInternas.h"
 #include "backup/ui/uBackup.h"
+#include "ControlesJanela.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -60,21 +61,21 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             // The backup page is reached: counting the other files writes nothing.
-            clicar(w.rbBackup);
-            clicar(w.btnAvancar);
-            w.edtDestino->setText(QStringLiteral("/bkp/destino"));
-            clicar(w.btnAvancar);
-            QCOMPARE(w.PaginaAtual(), w.tsBackup);
+            clicar(controle<QRadioButton>(w, "rbBackup"));
+            clicar(controle<QPushButton>(w, "btnAvancar"));
+            controle<QLineEdit>(w, "edtDestino")->setText(QStringLiteral("/bkp/destino"));
+            clicar(controle<QPushButton>(w, "btnAvancar"));
+            QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
             QCOMPARE(erros, QStringList());
 
             // A change to the other-files list cannot be written: said, not fatal.
-            clicar(w.btnVoltar);
-            clicar(w.btnVoltar);
-            clicar(w.rbArquivos);
-            clicar(w.btnAvancar);
-            QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+            clicar(controle<QPushButton>(w, "btnVoltar"));
+            clicar(controle<QPushButton>(w, "btnVoltar"));
+            clicar(controle<QRadioButton>(w, "rbArquivos"));
+            clicar(controle<QPushButton>(w, "btnAvancar"));
+            QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsArquivos"));
             escolha = {QStringLiteral("/srv/docs/a.pdf")};
-            clicar(w.btnAdArq);
+            clicar(controle<QPushButton>(w, "btnAdArq"));
             QCOMPARE(erros.size(), 1);
             QVERIFY2(erros.constFirst().startsWith(QStringLiteral("Não foi possível gravar o arquivo")),
                      qPrintable(erros.constFirst()));
@@ -100,8 +101,8 @@ private slots:
         QCOMPARE(mensagens.size(), 1);
         QCOMPARE(mensagens.constFirst().icon, zv::MessageIcon::Warning);
         QVERIFY2(mensagens.constFirst().text.contains(correcao), qPrintable(mensagens.constFirst().text));
-        QVERIFY(w.Log->toPlainText().contains(correcao));
-        QVERIFY(!w.Log->toPlainText().contains(QStringLiteral("segredo")));
+        QVERIFY(controle<QPlainTextEdit>(w, "Log")->toPlainText().contains(correcao));
+        QVERIFY(!controle<QPlainTextEdit>(w, "Log")->toPlainText().contains(QStringLiteral("segredo")));
     }
 };
 

@@ -1,8 +1,9 @@
 #include "backup/core/uCompactar.h"
 #include "backup/core/uEnviarFTP.h"
+#include "backup/core/uRotinasBanco.h"
 #include "backup/ui/uPonteExecucao.h"
 #include "platform/core/Error.h"
-#include "support/ContextoExecucaoVazio.h"
+#include "support/ContextoExecucaoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,45 +18,42 @@
 namespace {
 
 // The window's side: every call notes whether it came on the window's thread.
-class Janela : public TContextoExecucaoVazio {
+class Janela : public TContextoTeste {
 public:
     QStringList chamadas;
     bool foraDaJanela = false;
-    int desligar = 0;
-    QString texto;
-    std::function<void(const QString &)> aoLerOpcao;
+    std::function<void()> aoLerOpcoes;
 
-    Janela() { FCampos.sCaminhoFDB = QStringLiteral("/dados/YUX.FDB"); }
-    void nota(const QString &chamada) const
+    Janela()
     {
-        auto *eu = const_cast<Janela *>(this);
-        eu->chamadas << chamada;
+        opcoes.Conexao.sCaminhoFDB = QStringLiteral("/dados/YUX.FDB");
+        respostas = {true};
+    }
+    void nota(const QString &chamada)
+    {
+        chamadas << chamada;
         if (QThread::currentThread() != qApp->thread())
-            eu->foraDaJanela = true;
+            foraDaJanela = true;
     }
     void AdicionarLog(const QString &linha) override { nota(QStringLiteral("log ") + linha); }
     void ProcessarMensagens() override { nota(QStringLiteral("eventos")); }
-    bool Mensagem(const QString &texto, const QString &, TIcone, bool) override
+    bool Mensagem(const QString &texto, const QString &titulo, TIcone icone, bool okCancelar) override
     {
         nota(QStringLiteral("mensagem ") + texto);
-        return true;
+        return TContextoTeste::Mensagem(texto, titulo, icone, okCancelar);
     }
-    bool Opcao(const QString &nome) const override
+    TOpcoesExecucao &Opcoes() override
     {
-        nota(QStringLiteral("opcao ") + nome);
-        if (aoLerOpcao)
-            aoLerOpcao(nome);
-        return nome == QLatin1String("ckZIP");
+        if (aoLerOpcoes)
+            aoLerOpcoes();
+        return opcoes;
     }
-    QString Texto(const QString &nome) const override { return nome == QLatin1String("edtArquivo") ? texto : QString(); }
-    void DefinirTexto(const QString &, const QString &valor) override { texto = valor; }
-    bool Pergunta(const QString &texto, const QString &) override
+    bool Pergunta(const QString &texto, const QString &titulo) override
     {
         nota(QStringLiteral("pergunta ") + texto);
-        return true;
+        return TContextoTeste::Pergunta(texto, titulo);
     }
     void SalvarLog() override { nota(QStringLiteral("salvar")); }
-    void ChecaDesligar() override { ++desligar; }
 };
 
 } // namespace
@@ -71,7 +69,7 @@ private slots:
         TPonteExecucao ponte(janela);
         Qt::HANDLE fioDaTarefa = nullptr;
         bool zip = false;
-        QString lido;
+        janela.opcoes.bZIP = true;
         TCamposConexao campos;
         int ticksDuranteEspera = 0;
         QTimer relogio;
@@ -82,10 +80,8 @@ private slots:
             fioDaTarefa = QThread::currentThreadId();
             for (int i = 0; i < 50; ++i)
                 ponte.AdicionarLog(QString::number(i));
-            ponte.DefinirTexto(QStringLiteral("edtArquivo"), QStringLiteral("/bkp/BKP.FBK"));
-            lido = ponte.Texto(QStringLiteral("edtArquivo")); // after the queued change
-            zip = ponte.Opcao(QStringLiteral("ckZIP"));
-            campos = ponte.Conexao();
+            zip = ponte.Opcoes().bZIP;
+            campos = ponte.Opcoes().Conexao;
             // The window handles its events meanwhile.
             while (ticksDuranteEspera < 3)
                 QThread::msleep(5);
@@ -94,7 +90,6 @@ private slots:
 
         QVERIFY(fioDaTarefa != QThread::currentThreadId());
         QVERIFY(!janela.foraDaJanela);
-        QCOMPARE(lido, QStringLiteral("/bkp/BKP.FBK"));
         QVERIFY(zip);
         QCOMPARE(campos.sCaminhoFDB, QStringLiteral("/dados/YUX.FDB"));
         // Every line is in, in its order, when the run returns.
@@ -136,7 +131,7 @@ private slots:
             sim = ponte.Pergunta(QStringLiteral("Deseja Salvar o Log do Backup para Envio ao Suporte?"),
                                  QStringLiteral("Suporte"));
             ok = ponte.Mensagem(QStringLiteral("Backup realizado com Sucesso !"), QStringLiteral("Zip"),
-                                TContextoZipFTP::TIcone::Informacao);
+                                TContextoExecucao::TIcone::Informacao);
             ponte.ChecaDesligar();
         });
         QVERIFY(sim);
@@ -161,7 +156,7 @@ private slots:
                 while (!interrompido)
                     QThread::msleep(5);
                 pergunta = ponte.Pergunta(QStringLiteral("Deseja Salvar o Log?"), QStringLiteral("Suporte"));
-                mensagem = ponte.Mensagem(QStringLiteral("Falha"), QStringLiteral("Zip"), TContextoZipFTP::TIcone::Erro);
+                mensagem = ponte.Mensagem(QStringLiteral("Falha"), QStringLiteral("Zip"), TContextoExecucao::TIcone::Erro);
                 ponte.SalvarLog();
                 ponte.ChecaDesligar();
                 ponte.ProcessarMensagens();
@@ -192,14 +187,15 @@ private slots:
             f.write(dados);
         }
         Janela janela;
-        janela.texto = fbk;
+        janela.opcoes.sArquivo = fbk;
         TPonteExecucao ponte(janela);
-        TCompactar compactar(ponte);
-        ponte.DefinirRotinas(nullptr, &compactar, nullptr);
-        // The end request comes while the archive component is at work (it asks for this option
-        // as it opens each file).
-        janela.aoLerOpcao = [&](const QString &nome) {
-            if (nome == QLatin1String("ckVerbose"))
+        TRotinasBanco rotinas(ponte);
+        TCompactar &compactar = rotinas.Compactar();
+        ponte.DefinirRotinas(&rotinas);
+        // The end request comes while the archive component is at work (it reads the options as
+        // it opens each file).
+        janela.aoLerOpcoes = [&] {
+            if (compactar.Ocupado())
                 ponte.Interromper();
         };
         bool falhou = false;
@@ -221,8 +217,9 @@ private slots:
     {
         Janela janela;
         TPonteExecucao ponte(janela);
-        TEnviarFTP ftp(ponte);
-        ponte.DefinirRotinas(nullptr, nullptr, &ftp);
+        TRotinasBanco rotinas(ponte);
+        TEnviarFTP &ftp = rotinas.FTP();
+        ponte.DefinirRotinas(&rotinas);
         std::atomic<bool> pedido{false};
         bool cancelado = false;
         QTimer::singleShot(0, [&] {

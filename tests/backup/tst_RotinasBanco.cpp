@@ -1,12 +1,13 @@
 #include "backup/core/uContasInternas.h"
 #include "backup/core/uContextoExecucao.h"
 #include "backup/core/uRotinasBanco.h"
+#include "backup/core/uTZorvantiConexoes.h"
 #include "platform/core/Error.h"
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Statement.h"
 #include "support/TestServers.h"
-#include "ContextoExecucaoTeste.h"
+#include "support/ContextoExecucaoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,13 +107,30 @@ class tst_RotinasBanco : public QObject {
         return pasta;
     }
 
-    void preparar(Contexto &c, const QString &pasta)
+    // The steps after a failed backup: no archive, no upload, no shutdown.
+    static bool nadaDepois(const TContextoTeste &c, const QString &bkp)
     {
-        c.conexao.sServidor = m_fb->serverText();
-        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
-        c.conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
-        c.conexao.sUsuario = m_fb->user;
-        c.conexao.sSenha = m_fb->password;
+        return !QFileInfo::exists(TCompactar::NomeArquivoZip(bkp)) && c.linhas.filter(QStringLiteral("FTP:")).isEmpty()
+            && c.desligar == 0;
+    }
+
+    // An archive of the given files, named inside as packing names them.
+    static void compactar(const QString &zip, const QStringList &arquivos)
+    {
+        QList<zv::archive::Entry> entradas;
+        for (const QString &a : arquivos)
+            entradas.append({a, TCompactar::NomeGuardado(a)});
+        zv::archive::ZipArchive z;
+        QVERIFY(z.create(zip, entradas) > 0);
+    }
+
+    void preparar(TContextoTeste &c, const QString &pasta)
+    {
+        c.opcoes.Conexao.sServidor = m_fb->serverText();
+        c.opcoes.Conexao.sCaminhoFDB = pasta + QStringLiteral("/YUX.FDB");
+        c.opcoes.Conexao.sCaminhoDAT = pasta + QStringLiteral("/SYSTEM.DAT");
+        c.opcoes.Conexao.sUsuario = m_fb->user;
+        c.opcoes.Conexao.sSenha = m_fb->password;
     }
 
 private slots:
@@ -169,8 +187,8 @@ private slots:
         QFETCH(QString, pasta);
         QFETCH(QString, fdb);
         QFETCH(QString, nome);
-        Contexto c;
-        c.conexao.sCaminhoFDB = fdb;
+        TContextoTeste c;
+        c.opcoes.Conexao.sCaminhoFDB = fdb;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         QCOMPARE(r.NomeArquivoBackup(pasta, QStringLiteral("BKP"), QStringLiteral("FBK")), nome);
@@ -186,6 +204,7 @@ private slots:
         QTest::newRow("local") << "/dados/system.dat" << "/dados/" << "system.dat" << ".DAT";
         QTest::newRow("scratch") << "C:\\D\\SYSTEM.DAT.validando" << "C:\\D\\" << "SYSTEM.DAT.validando" << ".VALIDANDO";
         QTest::newRow("dot in folder") << "C:\\a.b\\YUX" << "C:\\a.b\\" << "YUX" << "";
+        QTest::newRow("drive only") << "C:YUX.FDB" << "C:" << "YUX.FDB" << ".FDB";
     }
     void pathPartsTakeBothSeparators()
     {
@@ -193,8 +212,8 @@ private slots:
         QFETCH(QString, pasta);
         QFETCH(QString, nome);
         QFETCH(QString, extensao);
-        QCOMPARE(TRotinasBanco::PastaDe(caminho), pasta);
-        QCOMPARE(TRotinasBanco::NomeDe(caminho), nome);
+        QCOMPARE(PastaCaminhoServidor(caminho), pasta);
+        QCOMPARE(NomeCaminhoServidor(caminho), nome);
         QCOMPARE(TRotinasBanco::ExtensaoDe(caminho), extensao);
     }
 
@@ -213,9 +232,9 @@ private slots:
         const QString texto = QStringLiteral(
             "Não é recomendável criar backup diretamente no disquete.\rFavor transferir o backup para o disquete "
             "após ele ser criado em uma pasta qualquer.");
-        Contexto c;
-        c.automatica = automatica;
-        c.conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
+        TContextoTeste c;
+        c.opcoes.bAutomatica = automatica;
+        c.opcoes.Conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
         TRotinasBanco r(c);
         try {
             r.ExecutarBackup(QStringLiteral("C:\\Dados\\YUX.FDB"), arquivo);
@@ -240,17 +259,17 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, verbose);
         const QString pasta = novaPasta(QStringLiteral("bkp"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckVerbose")] = verbose;
-        c.opcoes[QStringLiteral("ckArquivos")] = true;
+        c.opcoes.bVerbose = verbose;
+        c.opcoes.bOutrosArquivos = true;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
 
         const QStringList inicio{
-            QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB,
+            QStringLiteral("FBK: FDB = ") + c.opcoes.Conexao.sCaminhoFDB,
             QStringLiteral("FBK: BKP = ") + bkp,
             verbose ? QStringLiteral("FBK: Acompanhar = S") : QStringLiteral("FBK: Acompanhar = N"),
             QStringLiteral("FBK: Outros Arquivos = S"),
@@ -282,27 +301,27 @@ private slots:
 
         // A second backup into a log that holds lines starts with an empty line.
         const qsizetype antes = c.linhas.size();
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP2.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP2.FBK"));
         QCOMPARE(c.linhas.at(antes), QString());
-        QCOMPARE(c.linhas.at(antes + 1), QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB);
+        QCOMPARE(c.linhas.at(antes + 1), QStringLiteral("FBK: FDB = ") + c.opcoes.Conexao.sCaminhoFDB);
     }
 
     void validatedBackupLeavesNoScratchFile()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("valida"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
         TRotinasBanco r(c);
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
         QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Falha ao Validar Backup")));
         // The quiet restore writes no header, rename or connection lines of its own.
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: Conectando ao Servidor...")).size(), 1);
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Criar")).isEmpty());
-        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".validando")));
+        QVERIFY(!QFile::exists(c.opcoes.Conexao.sCaminhoFDB + QStringLiteral(".validando")));
         QCOMPARE(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")), QStringList{});
         QVERIFY(c.registros.isEmpty());
     }
@@ -311,14 +330,14 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("validafalha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
-        c.opcoes[QStringLiteral("ckZIP")] = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.bZIP = true;
         // The scratch name is taken by a folder: the validation restore cannot create it.
         QVERIFY(QDir(pasta).mkdir(QStringLiteral("YUX.FDB.validando")));
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        c.textos[QStringLiteral("edtArquivo")] = bkp;
+        c.opcoes.sArquivo = bkp;
         TRotinasBanco r(c);
         try {
             r.BackupCompleto();
@@ -330,10 +349,10 @@ private slots:
         QCOMPARE(c.registros, QStringList{QStringLiteral("Falha ao Validar Backup")});
         QCOMPARE(c.perguntas, QStringList{QStringLiteral("Suporte|Deseja Salvar o Log do Backup para Envio ao Suporte?")});
         // Nothing is packed (packing would delete the plain backup), and the backup stays whole.
-        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
+        QVERIFY(nadaDepois(c, bkp));
         QVERIFY(QFileInfo(bkp).size() > 0);
         const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
-        c.opcoes[QStringLiteral("rbBackup")] = false;
+        c.opcoes.Tarefa = TTarefa::Nenhuma;
         r.ExecutarRestauracao(bkp, conferida, false);
         QCOMPARE(umTexto(fb, conferida, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
     }
@@ -360,14 +379,14 @@ private slots:
                 a.executeAndCommit(QStringLiteral("create index ix_longa on longa (chave)"));
             a.executeAndCommit(QStringLiteral("insert into longa values ('x')"));
         }
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(db, bkp);
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
-        c.opcoes[QStringLiteral("rbBackup")] = false;
+        c.opcoes.Tarefa = TTarefa::Nenhuma;
         const QString novo = pasta + QStringLiteral("/NOVO.FDB");
         r.ExecutarRestauracao(bkp, novo, false);
         QCOMPARE(umTexto(fb, novo, QStringLiteral("select mon$page_size from mon$database")), QString::number(restaurada));
@@ -377,17 +396,17 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("logantigo"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
-        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
+        c.opcoes.sLogBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
         TRotinasBanco r(c);
         r.BackupCompleto();
-        QVERIFY(c.logBkp.isEmpty());
-        c.logBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
+        c.opcoes.sLogBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
+        c.opcoes.sArquivo = pasta + QStringLiteral("/FBR.FBK");
         r.BackupRestore();
-        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
     }
 
     void staleScratchDatabaseIsDroppedAtTheNextRun_data()
@@ -405,11 +424,11 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("rascunho"));
         const QString rascunho = pasta + QStringLiteral("/YUX.FDB.validando");
         zv::fb::Attachment(zv::fb::Attachment::create(cliente(fb), como(fb, rascunho))).detach();
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("rbBackup")] = validar;
+        c.opcoes.Tarefa = (validar) ? TTarefa::Backup : TTarefa::Nenhuma;
         std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c) : std::make_unique<RotinasSemExcluir>(c);
-        r->ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        r->ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + rascunho));
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")), validar);
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Substituir")).isEmpty());
@@ -432,12 +451,12 @@ private slots:
         const QString destino = pastaLocal ? fechada.path() + QStringLiteral("/bkp") : QStringLiteral("/nao-existe-aqui/bkp");
         if (pastaLocal)
             QVERIFY(QDir().mkpath(destino));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         QString mensagem;
         try {
-            r.ExecutarBackup(c.conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
+            r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
             QFAIL("no error");
         } catch (const zv::Error &e) {
             mensagem = e.message();
@@ -448,7 +467,7 @@ private slots:
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Conectando ao Servidor...")), !pastaLocal);
         QVERIFY(c.registros.size() == 1 && c.registros.first().contains(pastaTexto));
         // The wizard can tell it when the folder is chosen.
-        QCOMPARE(TRotinasBanco::ProblemaPastaDestino(destino, c.conexao.sCaminhoFDB).contains(pastaTexto), pastaLocal);
+        QCOMPARE(TRotinasBanco::ProblemaPastaDestino(destino, c.opcoes.Conexao.sCaminhoFDB).contains(pastaTexto), pastaLocal);
         QVERIFY(QDir(destino).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
@@ -456,16 +475,16 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("restacesso"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         QTemporaryDir fechada; // root's own, mode 0700
         const QString bkp = fechada.filePath(QStringLiteral("BKP.FBK"));
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(QFile::copy(pasta + QStringLiteral("/BKP.FBK"), bkp));
         c.linhas.clear();
         try {
-            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
             QFAIL("no error");
         } catch (const zv::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("A conta \"firebird\" do servidor de banco de dados não tem acesso à pasta \"%1/\"."
@@ -479,17 +498,17 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("dat"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sUsuario = QStringLiteral("NINGUEM");
-        c.conexao.sSenha = QStringLiteral("errada");
+        c.opcoes.Conexao.sUsuario = QStringLiteral("NINGUEM");
+        c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         TRotinasBanco r(c);
         // The product's account is wrong here: only the fixed accounts can work.
-        r.ExecutarBackup(c.conexao.sCaminhoDAT, pasta + QStringLiteral("/LOGBKP.FBK"));
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoDAT, pasta + QStringLiteral("/LOGBKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Backup Finalizado")));
         QVERIFY(QFileInfo(pasta + QStringLiteral("/LOGBKP.FBK")).size() > 0);
-        QCOMPARE(r.UsuariosConectados(c.conexao.sCaminhoDAT), 0);
-        QVERIFY_THROWS_EXCEPTION(zv::Error, r.UsuariosConectados(c.conexao.sCaminhoFDB));
+        QCOMPARE(r.UsuariosConectados(c.opcoes.Conexao.sCaminhoDAT), 0);
+        QVERIFY_THROWS_EXCEPTION(zv::Error, r.UsuariosConectados(c.opcoes.Conexao.sCaminhoFDB));
     }
 
     void backupFailuresWriteTheirLinesAndRaise_data()
@@ -514,11 +533,11 @@ private slots:
         QFETCH(QString, servidor);
         QFETCH(bool, fechamento);
         const QString pasta = fb.makeFolder(QStringLiteral("falha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        QString db = c.conexao.sCaminhoFDB;
+        QString db = c.opcoes.Conexao.sCaminhoFDB;
         if (caso == u"senha")
-            c.conexao.sSenha = QStringLiteral("errada");
+            c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         else
             db = pasta + QStringLiteral("/NAO_EXISTE.FDB");
         TRotinasBanco r(c);
@@ -546,17 +565,17 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("restaura"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
 
-        r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+        r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
         const QStringList esperado{
-            QStringLiteral("FBK: FDB = ") + c.conexao.sCaminhoFDB,
+            QStringLiteral("FBK: FDB = ") + c.opcoes.Conexao.sCaminhoFDB,
             QStringLiteral("FBK: BKP = ") + bkp,
             QStringLiteral("FBK: Acompanhar = N"),
             QStringLiteral("FBK: Outros Arquivos = N"),
@@ -574,7 +593,7 @@ private slots:
         };
         QCOMPARE(c.linhas, esperado);
         QVERIFY(QFile::exists(pasta + QStringLiteral("/202401311530_YUX.FDB")));
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
+        QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 2")),
                  QStringLiteral("João"));
         QStringList arquivos = QDir(pasta).entryList(QDir::Files);
         QCOMPARE(arquivos, (QStringList{QStringLiteral("202401311530_YUX.FDB"), QStringLiteral("BKP.FBK"),
@@ -594,19 +613,19 @@ private slots:
         QFETCH(int, outros);
         QFETCH(QString, mensagem);
         const QString pasta = novaPasta(QStringLiteral("usuarios"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         std::list<zv::fb::Attachment> abertas;
         for (int i = 0; i < outros; ++i)
-            abertas.push_back(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)));
-        QCOMPARE(r.UsuariosConectados(c.conexao.sCaminhoFDB), outros);
+            abertas.push_back(zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB)));
+        QCOMPARE(r.UsuariosConectados(c.opcoes.Conexao.sCaminhoFDB), outros);
 
         c.linhas.clear();
         try {
-            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
             QFAIL("no error");
         } catch (const zv::Error &e) {
             QCOMPARE(e.message(), mensagem + QStringLiteral("\rO Backup não pode ser restaurado."));
@@ -623,11 +642,11 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("novo"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
         const QString novo = pasta + QStringLiteral("/NOVO.FDB");
         r.ExecutarRestauracao(bkp, novo, false);
@@ -642,23 +661,23 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("copia"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         RotinasSemMover r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         // A change after the backup: the restore undoes it, the kept copy must still hold it.
-        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
+        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB)))
             .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
         c.linhas.clear();
 
-        r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+        r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
         const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB");
         QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração")));
         QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados copiado de \"YUX.FDB\" para \"202401311530_YUX.FDB\"")));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Substituir .FDB")));
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+        QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
         QCOMPARE(umTexto(fb, copia, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
     }
 
@@ -673,13 +692,13 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, nomeDaCopiaLivre);
         const QString pasta = novaPasta(QStringLiteral("semdireito"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         RotinasSemDireitos r(c);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
-        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB)))
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
+        zv::fb::Attachment(zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB)))
             .executeAndCommit(QStringLiteral("insert into clientes values (3, 'Depois')"));
         const QString copia = pasta + QStringLiteral("/202401311530_YUX.FDB.FBK");
         if (!nomeDaCopiaLivre)
@@ -687,11 +706,11 @@ private slots:
         c.linhas.clear();
 
         if (nomeDaCopiaLivre) {
-            r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+            r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
             QVERIFY(c.linhas.contains(QStringLiteral("Banco de dados guardado pelo servidor em \"202401311530_YUX.FDB.FBK\"")));
             QVERIFY(!(QFileInfo(copia).permissions() & QFileDevice::ReadOther));
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
-            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+            QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
             // The kept copy holds the change the restore undid.
             TRotinasBanco normal(c);
             const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
@@ -699,25 +718,25 @@ private slots:
             QCOMPARE(umTexto(fb, conferida, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
         } else {
             try {
-                r.ExecutarRestauracao(bkp, c.conexao.sCaminhoFDB, false);
+                r.ExecutarRestauracao(bkp, c.opcoes.Conexao.sCaminhoFDB, false);
                 QFAIL("no error");
             } catch (const zv::Error &e) {
                 QCOMPARE(e.message(), QStringLiteral("Não foi possível guardar uma cópia do banco de dados atual.\rO Backup não foi restaurado."));
             }
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Não foi possível guardar uma cópia do banco de dados atual.")));
             QCOMPARE(c.perguntas.size(), 1);
-            QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
+            QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
         }
-        QVERIFY(!QFile::exists(c.conexao.sCaminhoFDB + QStringLiteral(".restaurando")));
+        QVERIFY(!QFile::exists(c.opcoes.Conexao.sCaminhoFDB + QStringLiteral(".restaurando")));
     }
 
     void restoreConnectFailureLeavesNoClosingLines()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = fb.makeFolder(QStringLiteral("restfalha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sSenha = QStringLiteral("errada");
+        c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         TRotinasBanco r(c);
         try {
             r.ExecutarRestauracao(pasta + QStringLiteral("/BKP.FBK"), pasta + QStringLiteral("/YUX.FDB"), false);
@@ -736,7 +755,7 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("ruim"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/RUIM.FBK");
@@ -763,12 +782,12 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, comLog);
         const QString pasta = novaPasta(QStringLiteral("ciclo"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckLog")] = comLog;
+        c.opcoes.bLogBanco = comLog;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
-        c.textos[QStringLiteral("edtArquivo")] = r.NomeArquivoBackup(pasta, QStringLiteral("FBR"), QStringLiteral("FBK"));
+        c.opcoes.sArquivo = r.NomeArquivoBackup(pasta, QStringLiteral("FBR"), QStringLiteral("FBK"));
         r.BackupRestore();
 
         QCOMPARE(c.linhas.first(), QStringLiteral("FBK: Iniciando Backup/Restore"));
@@ -782,8 +801,8 @@ private slots:
         QStringList arquivos = QDir(pasta).entryList(QDir::Files);
         arquivos.sort();
         QCOMPARE(arquivos, esperado);
-        QCOMPARE(c.logBkp.isEmpty(), !comLog);
-        QCOMPARE(umTexto(fb, c.conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
+        QCOMPARE(c.opcoes.sLogBkp.isEmpty(), !comLog);
+        QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
         QVERIFY(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).isEmpty());
     }
 
@@ -791,11 +810,11 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("ciclousu"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/FBR.FBK");
+        c.opcoes.sArquivo = pasta + QStringLiteral("/FBR.FBK");
         TRotinasBanco r(c);
-        zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.conexao.sCaminhoFDB));
+        zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB));
         try {
             r.BackupRestore();
             QFAIL("no error");
@@ -813,10 +832,10 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("ciclofalha"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         // The server cannot write there: the backup phase fails.
-        c.textos[QStringLiteral("edtArquivo")] = QStringLiteral("/nonexistent-folder/FBR.FBK");
+        c.opcoes.sArquivo = QStringLiteral("/nonexistent-folder/FBR.FBK");
         TRotinasBanco r(c);
         r.BackupRestore();
         QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível Realizar o Backup:")));
@@ -841,23 +860,32 @@ private slots:
         QFETCH(bool, ftp);
         QFETCH(bool, automaticaComIcone);
         const QString pasta = novaPasta(QStringLiteral("completo"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckZIP")] = zip;
-        c.opcoes[QStringLiteral("ckFTP")] = ftp;
-        c.opcoes[QStringLiteral("ckLog")] = true;
-        c.opcoes[QStringLiteral("rbBackup")] = true;
-        c.automatica = c.icone = automaticaComIcone;
+        c.opcoes.bZIP = zip;
+        c.opcoes.bFTP = ftp;
+        c.opcoes.bLogBanco = true;
+        c.opcoes.Tarefa = TTarefa::Backup;
+        c.opcoes.bAutomatica = c.opcoes.bIconeVisivel = automaticaComIcone;
         TRotinasBanco r(c);
         r.DefinirRelogio([] { return kAgora; });
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP20240131_1530.FBK");
-        r.BackupCompleto();
-        QCOMPARE(c.compactar, (zip || automaticaComIcone) ? 1 : 0);
-        QCOMPARE(c.enviar, ftp ? 1 : 0);
-        QCOMPARE(c.desligar, 1);
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP20240131_1530.FBK");
+        // No customer folder: the upload step refuses, and the shutdown check after it never runs.
+        if (ftp)
+            QVERIFY_THROWS_EXCEPTION(zv::Error, r.BackupCompleto());
+        else
+            r.BackupCompleto();
+        const QString arquivoZip = pasta + QStringLiteral("/BKP20240131_1530.zip");
+        const bool compactou = zip || automaticaComIcone;
+        QCOMPARE(QFileInfo::exists(arquivoZip), compactou);
+        QCOMPARE(c.linhas.contains(QStringLiteral("Pasta é de Preenchimento Obrigatório")), ftp);
+        QCOMPARE(c.desligar, ftp ? 0 : 1);
         // Log database backed up beside the main backup, validated into a scratch file of its own.
-        QCOMPARE(c.logBkp, pasta + QStringLiteral("/LOGBKP20240131_1530.FBK"));
-        QVERIFY(QFileInfo(c.logBkp).size() > 0);
+        QCOMPARE(c.opcoes.sLogBkp, pasta + QStringLiteral("/LOGBKP20240131_1530.FBK"));
+        if (compactou)
+            QVERIFY(zv::archive::ZipArchive::entryNames(arquivoZip).join(u'\n').contains(QStringLiteral("LOGBKP20240131_1530.FBK")));
+        else
+            QVERIFY(QFileInfo(c.opcoes.sLogBkp).size() > 0);
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: Validação Finalizada")).size(), 2);
         QVERIFY(QDir(pasta).entryList(QDir::Files).filter(QStringLiteral(".validando")).isEmpty());
     }
@@ -866,32 +894,32 @@ private slots:
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("completofalha"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sCaminhoFDB = pasta + QStringLiteral("/NAO_EXISTE.FDB");
-        c.opcoes[QStringLiteral("ckZIP")] = true;
-        c.opcoes[QStringLiteral("ckFTP")] = true;
-        c.opcoes[QStringLiteral("ckLog")] = true;
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        c.opcoes.Conexao.sCaminhoFDB = pasta + QStringLiteral("/NAO_EXISTE.FDB");
+        c.opcoes.bZIP = true;
+        c.opcoes.bFTP = true;
+        c.opcoes.bLogBanco = true;
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
         TRotinasBanco r(c);
         QVERIFY_THROWS_EXCEPTION(zv::Error, r.BackupCompleto());
-        QCOMPARE(c.compactar + c.enviar + c.desligar, 0);
-        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(nadaDepois(c, pasta + QStringLiteral("/BKP.FBK")));
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
     }
 
     void localServerSkipsAMissingLogDatabaseSilently()
     {
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pasta = novaPasta(QStringLiteral("local"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
-        c.opcoes[QStringLiteral("ckLog")] = true;
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.FBK");
+        c.opcoes.Conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
+        c.opcoes.bLogBanco = true;
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
         TRotinasBanco r(c);
         r.BackupCompleto();
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
-        QVERIFY(c.logBkp.isEmpty());
+        QVERIFY(c.opcoes.sLogBkp.isEmpty());
         QVERIFY(c.perguntas.isEmpty());
         QCOMPARE(c.desligar, 1);
     }
@@ -908,16 +936,15 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, comLog);
         const QString pasta = novaPasta(QStringLiteral("restlog"), true);
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
-        c.opcoes[QStringLiteral("ckLog")] = comLog;
+        c.opcoes.bLogBanco = comLog;
         TRotinasBanco r(c);
         const QString logBkp = pasta + QStringLiteral("/LOGBKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoDAT, logBkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoDAT, logBkp);
         c.linhas.clear();
-        c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.Zip");
-        c.extraiu = true;
-        c.extraiLog = logBkp;
+        c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.Zip");
+        compactar(c.opcoes.sArquivo, {logBkp});
         r.RestaurarSelecionado();
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")), comLog);
     }
@@ -933,21 +960,27 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         QFETCH(bool, arquivoZip);
         const QString pasta = novaPasta(QStringLiteral("selecionado"));
-        Contexto c;
+        TContextoTeste c;
         preparar(c, pasta);
         TRotinasBanco r(c);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
-        r.ExecutarBackup(c.conexao.sCaminhoFDB, bkp);
+        r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
         if (arquivoZip) {
-            c.textos[QStringLiteral("edtArquivo")] = pasta + QStringLiteral("/BKP.Zip");
-            c.extraiu = true;
+            c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.Zip");
+            const QString nota = pasta + QStringLiteral("/nota.txt");
+            QFile f(nota);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("nota");
+            f.close();
+            compactar(c.opcoes.sArquivo, {nota});
         } else {
-            c.textos[QStringLiteral("edtArquivo")] = bkp;
+            c.opcoes.sArquivo = bkp;
         }
         r.RestaurarSelecionado();
         if (arquivoZip) {
-            QCOMPARE(c.linhas, (QStringList{QStringLiteral("FKP: Arquivo FBK não Encontrado"), QString()}));
+            QCOMPARE(c.linhas.mid(c.linhas.size() - 2),
+                     (QStringList{QStringLiteral("FKP: Arquivo FBK não Encontrado"), QString()}));
         } else {
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
         }

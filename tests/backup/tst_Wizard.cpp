@@ -1,4 +1,5 @@
 #include "backup/ui/uBackup.h"
+#include "ControlesJanela.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/ui/uAplicacao.h"
 #include "backup/ui/uMensagensErro.h"
@@ -78,13 +79,13 @@ class tst_Wizard : public QObject {
     QRadioButton *opcao(Tarefa t)
     {
         switch (t) {
-        case Tarefa::Backup: return janela->rbBackup;
-        case Tarefa::Restaurar: return janela->rbRestaurar;
-        case Tarefa::Agendar: return janela->rbAgendar;
-        case Tarefa::YuxLogBkp: return janela->rbYuxLogBkp;
-        case Tarefa::Arquivos: return janela->rbArquivos;
-        case Tarefa::BkpRes: return janela->rbBkpRes;
-        case Tarefa::EnviarFTP: return janela->rbEnviarFTP;
+        case Tarefa::Backup: return controle<QRadioButton>(*janela, "rbBackup");
+        case Tarefa::Restaurar: return controle<QRadioButton>(*janela, "rbRestaurar");
+        case Tarefa::Agendar: return controle<QRadioButton>(*janela, "rbAgendar");
+        case Tarefa::YuxLogBkp: return controle<QRadioButton>(*janela, "rbYuxLogBkp");
+        case Tarefa::Arquivos: return controle<QRadioButton>(*janela, "rbArquivos");
+        case Tarefa::BkpRes: return controle<QRadioButton>(*janela, "rbBkpRes");
+        case Tarefa::EnviarFTP: return controle<QRadioButton>(*janela, "rbEnviarFTP");
         case Tarefa::Nenhuma: break;
         }
         return nullptr;
@@ -235,10 +236,10 @@ private slots:
     void emptyListErrorIsShownInPortuguese()
     {
         TfBackup &w = criar();
-        clicar(w.rbYuxLogBkp);
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbYuxLogBkp"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         respostas.push_back(zv::MessageResult::Yes);
-        clicar(w.btnExcluirItemLog);
+        clicar(controle<QPushButton>(w, "btnExcluirItemLog"));
         QCOMPARE(erros.size(), 1);
         QVERIFY2(erros[0].startsWith(QStringLiteral("A lista está vazia")), qPrintable(erros[0]));
     }
@@ -247,25 +248,25 @@ private slots:
     {
         TfBackup &w = criar();
         QCOMPARE(w.windowTitle(), QStringLiteral("Zorvanti S/C Ltda. - Software [YUX]"));
-        QCOMPARE(w.lbSis->text(), QStringLiteral("YUX"));
-        QCOMPARE(w.edtBanco->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
+        QCOMPARE(controle<QLabel>(w, "lbSis")->text(), QStringLiteral("YUX"));
+        QCOMPARE(controle<QLineEdit>(w, "edtBanco")->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
         QCOMPARE(w.sCaminhoDAT, QStringLiteral("/dados/yux/SYSTEM.DAT"));
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
         QCOMPARE(w.TarefaSelecionada(), Tarefa::Nenhuma);
-        QVERIFY(!w.btnSalvar->isVisible());
-        QVERIFY(!w.btnCancelarFTP->isVisible());
+        QVERIFY(!controle<QPushButton>(w, "btnSalvar")->isVisible());
+        QVERIFY(!controle<QPushButton>(w, "btnCancelarFTP")->isVisible());
         // The destination starts in the database's folder while no default folder is set.
-        QVERIFY2(w.edtArquivo->text().startsWith(QStringLiteral("/dados/yux/BKP")), qPrintable(w.edtArquivo->text()));
-        QVERIFY(w.edtArquivo->text().endsWith(QStringLiteral(".FBK")));
-        QCOMPARE(w.ArqLog, QDir(programa->path()).filePath(QStringLiteral("LOGBKP.XML")));
-        QCOMPARE(w.ArqOutros, QDir(programa->path()).filePath(QStringLiteral("BKPARQ.XML")));
+        QVERIFY2(controle<QLineEdit>(w, "edtArquivo")->text().startsWith(QStringLiteral("/dados/yux/BKP")), qPrintable(controle<QLineEdit>(w, "edtArquivo")->text()));
+        QVERIFY(controle<QLineEdit>(w, "edtArquivo")->text().endsWith(QStringLiteral(".FBK")));
+        QCOMPARE(w.ArqLog(), QDir(programa->path()).filePath(QStringLiteral("LOGBKP.XML")));
+        QCOMPARE(w.ArqOutros(), QDir(programa->path()).filePath(QStringLiteral("BKPARQ.XML")));
     }
 
     void advanceWithoutAnOptionChangesNothing()
     {
         TfBackup &w = criar();
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
         QVERIFY(mensagens.isEmpty());
         QVERIFY(erros.isEmpty());
     }
@@ -290,14 +291,14 @@ private slots:
         TfBackup &w = criar();
         clicar(opcao(tarefa));
         QCOMPARE(w.TarefaSelecionada(), tarefa);
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(w.PaginaAtual()->objectName(), pagina);
         if (!lbBackup.isEmpty())
-            QCOMPARE(w.lbBackup->text(), lbBackup);
+            QCOMPARE(controle<QLabel>(w, "lbBackup")->text(), lbBackup);
         QVERIFY(erros.isEmpty());
         // Back to the start from every first page.
-        clicar(w.btnVoltar);
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
     }
 
     // The rules applied after every "Avançar", by task.
@@ -324,37 +325,37 @@ private slots:
         QFETCH(bool, botoesPasta);
         QFETCH(bool, dica);
         TfBackup &w = criar();
-        w.ckZIP->setChecked(!zip);
-        w.ckArquivos->setChecked(true);
-        w.ckFTP->setChecked(true);
+        controle<TYUXCheckBox>(w, "ckZIP")->setChecked(!zip);
+        controle<TYUXCheckBox>(w, "ckArquivos")->setChecked(true);
+        controle<TYUXCheckBox>(w, "ckFTP")->setChecked(true);
         clicar(opcao(tarefa));
-        clicar(w.btnAvancar);
-        QCOMPARE(!w.btnNovoBanco->isHidden(), novoBanco);
-        QCOMPARE(w.ckZIP->isChecked(), zip);
-        QCOMPARE(w.ckZIP->text(), zip ? QStringLiteral("Sim") : QStringLiteral("Não"));
-        for (QWidget *c : std::initializer_list<QWidget *>{w.lbZipCheck, w.ckZIP, w.lbArquivosCheck, w.ckArquivos,
-                                                           w.Label6, w.ckFTP})
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(!controle<QToolButton>(w, "btnNovoBanco")->isHidden(), novoBanco);
+        QCOMPARE(controle<TYUXCheckBox>(w, "ckZIP")->isChecked(), zip);
+        QCOMPARE(controle<TYUXCheckBox>(w, "ckZIP")->text(), zip ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        for (QWidget *c : std::initializer_list<QWidget *>{controle<QLabel>(w, "lbZipCheck"), controle<TYUXCheckBox>(w, "ckZIP"), controle<QLabel>(w, "lbArquivosCheck"), controle<TYUXCheckBox>(w, "ckArquivos"),
+                                                           controle<QLabel>(w, "Label6"), controle<TYUXCheckBox>(w, "ckFTP")})
             QVERIFY2(c->isEnabled() == opcoesHabilitadas, qPrintable(c->objectName()));
-        QCOMPARE(!w.btnRestaurarPastaPadrao->isHidden(), botoesPasta);
-        QCOMPARE(!w.btnSalvarPastaPadrao->isHidden(), botoesPasta);
-        QCOMPARE(!w.Label12->isHidden(), dica);
-        QVERIFY(!w.btnSalvar->isVisible());
+        QCOMPARE(!controle<QPushButton>(w, "btnRestaurarPastaPadrao")->isHidden(), botoesPasta);
+        QCOMPARE(!controle<QPushButton>(w, "btnSalvarPastaPadrao")->isHidden(), botoesPasta);
+        QCOMPARE(!controle<QLabel>(w, "Label12")->isHidden(), dica);
+        QVERIFY(!controle<QPushButton>(w, "btnSalvar")->isVisible());
         // A disabled option shows what the run will do: these runs neither pack nor send.
         if (!opcoesHabilitadas) {
-            QVERIFY(!w.ckArquivos->isChecked());
-            QVERIFY(!w.ckFTP->isChecked());
-            QVERIFY(!w.edtPastaFTP->isEnabled());
-            QVERIFY(!w.lbPastaFTP->isEnabled());
+            QVERIFY(!controle<TYUXCheckBox>(w, "ckArquivos")->isChecked());
+            QVERIFY(!controle<TYUXCheckBox>(w, "ckFTP")->isChecked());
+            QVERIFY(!controle<QLineEdit>(w, "edtPastaFTP")->isEnabled());
+            QVERIFY(!controle<QLabel>(w, "lbPastaFTP")->isEnabled());
         }
         if (novoBanco) {
             // The database field and its button end in line with the destination field.
-            if (w.PaginaAtual() != w.tsBackup) {
-                w.edtDestino->setText(arquivo(QStringLiteral("linha.fbk")));
-                clicar(w.btnAvancar);
+            if (w.PaginaAtual() != controle<QWidget>(w, "tsBackup")) {
+                controle<QLineEdit>(w, "edtDestino")->setText(arquivo(QStringLiteral("linha.fbk")));
+                clicar(controle<QPushButton>(w, "btnAvancar"));
             }
-            QTRY_VERIFY(w.btnNovoBanco->isVisible());
-            const QRect banco = w.edtBanco->geometry(), botao = w.btnNovoBanco->geometry(),
-                        destino = w.edtArquivo->geometry();
+            QTRY_VERIFY(controle<QToolButton>(w, "btnNovoBanco")->isVisible());
+            const QRect banco = controle<QLineEdit>(w, "edtBanco")->geometry(), botao = controle<QToolButton>(w, "btnNovoBanco")->geometry(),
+                        destino = controle<QLineEdit>(w, "edtArquivo")->geometry();
             QCOMPARE(banco.left(), destino.left());
             QCOMPARE(botao.right(), destino.right());
             QVERIFY(banco.right() < botao.left());
@@ -375,69 +376,69 @@ private slots:
         QFETCH(QStringList, argumentos);
         QFETCH(bool, log);
         TfBackup &w = criar(argumentos);
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.edtDestino->text(), QString()); // no default folder configured
-        QVERIFY(w.ckLog->isEnabled());
-        w.edtDestino->setText(QStringLiteral("/bkp/destino"));
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
-        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Destino"));
-        const QString nome = w.edtArquivo->text();
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), QString()); // no default folder configured
+        QVERIFY(controle<TYUXCheckBox>(w, "ckLog")->isEnabled());
+        controle<QLineEdit>(w, "edtDestino")->setText(QStringLiteral("/bkp/destino"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
+        QCOMPARE(controle<QLabel>(w, "lbArquivo")->text(), QStringLiteral("Arquivo Destino"));
+        const QString nome = controle<QLineEdit>(w, "edtArquivo")->text();
         QVERIFY2(QRegularExpression(QStringLiteral("^/bkp/destino/BKP\\d{8}_\\d{4}\\.FBK$")).match(nome).hasMatch(),
                  qPrintable(nome));
-        QCOMPARE(w.ckLog->isChecked(), log);
+        QCOMPARE(controle<TYUXCheckBox>(w, "ckLog")->isChecked(), log);
         // "Voltar" on the options page returns to the folder page.
-        clicar(w.btnVoltar);
-        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsPastas"));
     }
 
     void cycleNamesTheFileBesideTheDatabase()
     {
         TfBackup &w = criar();
-        clicar(w.rbBkpRes);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Destino"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^/dados/yux/FBR\\d{8}_\\d{4}\\.FBK$")).match(w.edtArquivo->text()).hasMatch(),
-                 qPrintable(w.edtArquivo->text()));
-        QVERIFY(w.ckLog->isEnabled());
+        clicar(controle<QRadioButton>(w, "rbBkpRes"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(controle<QLabel>(w, "lbArquivo")->text(), QStringLiteral("Arquivo Destino"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^/dados/yux/FBR\\d{8}_\\d{4}\\.FBK$")).match(controle<QLineEdit>(w, "edtArquivo")->text()).hasMatch(),
+                 qPrintable(controle<QLineEdit>(w, "edtArquivo")->text()));
+        QVERIFY(controle<TYUXCheckBox>(w, "ckLog")->isEnabled());
         // "Voltar" leads straight back to the start: the folder page has nothing for the cycle.
-        clicar(w.btnVoltar);
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
     }
 
     void restoreRequiresASourceFile()
     {
         TfBackup &w = criar();
-        w.ckLog->setChecked(true); // left over from a backup
-        clicar(w.rbRestaurar);
-        clicar(w.btnAvancar);
+        controle<TYUXCheckBox>(w, "ckLog")->setChecked(true); // left over from a backup
+        clicar(controle<QRadioButton>(w, "rbRestaurar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         // The log database is restored only when asked for: the box is offered, at "Não".
-        QVERIFY(w.ckLog->isEnabled());
-        QVERIFY(w.Label8->isEnabled());
-        QVERIFY(!w.ckLog->isChecked());
-        QCOMPARE(w.ckLog->text(), QStringLiteral("Não"));
-        w.edtDestino->setText(QStringLiteral("   "));
-        clicar(w.btnAvancar);
+        QVERIFY(controle<TYUXCheckBox>(w, "ckLog")->isEnabled());
+        QVERIFY(controle<QLabel>(w, "Label8")->isEnabled());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckLog")->isChecked());
+        QCOMPARE(controle<TYUXCheckBox>(w, "ckLog")->text(), QStringLiteral("Não"));
+        controle<QLineEdit>(w, "edtDestino")->setText(QStringLiteral("   "));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(erros, QStringList{QStringLiteral("Arquivo Fonte é de Preenchimento Obrigatório")});
-        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsPastas"));
 
         // A missing file is refused here, not by the run.
         const QString falta = QDir(programa->path()).filePath(QStringLiteral("falta.FBK"));
-        w.edtDestino->setText(falta);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        controle<QLineEdit>(w, "edtDestino")->setText(falta);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsPastas"));
         QCOMPARE(mensagens.size(), 1);
         QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
         QVERIFY(mensagens[0].text.contains(falta));
-        QVERIFY(w.edtDestino->hasFocus());
+        QVERIFY(controle<QLineEdit>(w, "edtDestino")->hasFocus());
 
         const QString fonte = arquivo(QStringLiteral("YUX.FBK"));
-        w.edtDestino->setText(fonte);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
-        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
-        QCOMPARE(w.edtArquivo->text(), fonte);
+        controle<QLineEdit>(w, "edtDestino")->setText(fonte);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
+        QCOMPARE(controle<QLabel>(w, "lbArquivo")->text(), QStringLiteral("Arquivo Fonte"));
+        QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), fonte);
     }
 
     void restoreChooserOpensInTheDefaultBackupFolder_data()
@@ -454,9 +455,9 @@ private slots:
         QFETCH(QString, pasta);
         TfBackup &w = criar();
         w.Configuracao().SetPastaPadrao(padrao);
-        clicar(w.rbRestaurar);
-        clicar(w.btnAvancar);
-        clicar(w.SpeedButton1);
+        clicar(controle<QRadioButton>(w, "rbRestaurar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<QToolButton>(w, "SpeedButton1"));
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].pasta, pasta);
     }
@@ -464,81 +465,81 @@ private slots:
     void optionDefaults()
     {
         TfBackup &w = criar();
-        QVERIFY(!w.ckVerbose->isChecked());
-        QVERIFY(w.ckZIP->isChecked());
-        QVERIFY(!w.ckArquivos->isChecked());
-        QVERIFY(!w.ckDesligar->isChecked());
-        QCOMPARE(w.edtEsperar->value(), 10);
-        QVERIFY(!w.edtEsperar->isEnabled());
-        QVERIFY(!w.ckLog->isChecked());
-        QVERIFY(!w.ckFTP->isChecked());
-        QVERIFY(w.edtPastaFTP->text().isEmpty());
-        QVERIFY(!w.edtPastaFTP->isEnabled());
-        QCOMPARE(w.edtPastaFTP->toolTip(), QStringLiteral("Essa Informação é Fornecida pelo Supote da Zorvanti"));
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckVerbose")->isChecked());
+        QVERIFY(controle<TYUXCheckBox>(w, "ckZIP")->isChecked());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckArquivos")->isChecked());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckDesligar")->isChecked());
+        QCOMPARE(controle<zv::SpinEdit>(w, "edtEsperar")->value(), 10);
+        QVERIFY(!controle<zv::SpinEdit>(w, "edtEsperar")->isEnabled());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckLog")->isChecked());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckFTP")->isChecked());
+        QVERIFY(controle<QLineEdit>(w, "edtPastaFTP")->text().isEmpty());
+        QVERIFY(!controle<QLineEdit>(w, "edtPastaFTP")->isEnabled());
+        QCOMPARE(controle<QLineEdit>(w, "edtPastaFTP")->toolTip(), QStringLiteral("Essa Informação é Fornecida pelo Supote da Zorvanti"));
         // No bounds on the wait.
-        w.edtEsperar->setValue(-5);
-        QCOMPARE(w.edtEsperar->value(), -5);
-        w.edtEsperar->setValue(100000);
-        QCOMPARE(w.edtEsperar->value(), 100000);
+        controle<zv::SpinEdit>(w, "edtEsperar")->setValue(-5);
+        QCOMPARE(controle<zv::SpinEdit>(w, "edtEsperar")->value(), -5);
+        controle<zv::SpinEdit>(w, "edtEsperar")->setValue(100000);
+        QCOMPARE(controle<zv::SpinEdit>(w, "edtEsperar")->value(), 100000);
     }
 
     void shutdownBoxEnablesTheWait()
     {
         TfBackup &w = criar();
-        clicar(w.rbBkpRes);
-        clicar(w.btnAvancar);
-        clicar(w.ckDesligar);
-        QVERIFY(w.ckDesligar->isChecked());
-        for (QWidget *c : std::initializer_list<QWidget *>{w.lbEsperar, w.edtEsperar, w.lbMinutos})
+        clicar(controle<QRadioButton>(w, "rbBkpRes"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<TYUXCheckBox>(w, "ckDesligar"));
+        QVERIFY(controle<TYUXCheckBox>(w, "ckDesligar")->isChecked());
+        for (QWidget *c : std::initializer_list<QWidget *>{controle<QLabel>(w, "lbEsperar"), controle<zv::SpinEdit>(w, "edtEsperar"), controle<QLabel>(w, "lbMinutos")})
             QVERIFY(c->isEnabled());
-        QVERIFY(w.edtEsperar->hasFocus() || w.edtEsperar->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(controle<zv::SpinEdit>(w, "edtEsperar")->hasFocus() || controle<zv::SpinEdit>(w, "edtEsperar")->isAncestorOf(QApplication::focusWidget()));
         // The log box shares the handler: it leaves the wait as "Desligar" says.
-        clicar(w.ckLog);
-        QVERIFY(w.edtEsperar->isEnabled());
-        clicar(w.ckDesligar);
-        QVERIFY(!w.edtEsperar->isEnabled());
-        QVERIFY(!w.lbMinutos->isEnabled());
+        clicar(controle<TYUXCheckBox>(w, "ckLog"));
+        QVERIFY(controle<zv::SpinEdit>(w, "edtEsperar")->isEnabled());
+        clicar(controle<TYUXCheckBox>(w, "ckDesligar"));
+        QVERIFY(!controle<zv::SpinEdit>(w, "edtEsperar")->isEnabled());
+        QVERIFY(!controle<QLabel>(w, "lbMinutos")->isEnabled());
     }
 
     void ftpBoxEnablesTheFolderAndDropsTheLog()
     {
         TfBackup &w = criar();
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        clicar(w.btnAvancar);
-        QVERIFY(w.ckLog->isChecked());
-        clicar(w.ckFTP);
-        QVERIFY(w.edtPastaFTP->isEnabled());
-        QVERIFY(w.edtPastaFTP->hasFocus());
-        QVERIFY(!w.ckLog->isChecked());
-        clicar(w.ckFTP);
-        QVERIFY(!w.edtPastaFTP->isEnabled());
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QVERIFY(controle<TYUXCheckBox>(w, "ckLog")->isChecked());
+        clicar(controle<TYUXCheckBox>(w, "ckFTP"));
+        QVERIFY(controle<QLineEdit>(w, "edtPastaFTP")->isEnabled());
+        QVERIFY(controle<QLineEdit>(w, "edtPastaFTP")->hasFocus());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckLog")->isChecked());
+        clicar(controle<TYUXCheckBox>(w, "ckFTP"));
+        QVERIFY(!controle<QLineEdit>(w, "edtPastaFTP")->isEnabled());
     }
 
     void markersFollowTheOptionAndSelectIt()
     {
         TfBackup &w = criar();
-        const QImage sim = w.imgSim->pixmap().toImage();
-        const QImage nao = w.imgNao->pixmap().toImage();
+        const QImage sim = controle<QLabel>(w, "imgSim")->pixmap().toImage();
+        const QImage nao = controle<QLabel>(w, "imgNao")->pixmap().toImage();
         QVERIFY(sim != nao);
-        QCOMPARE(w.imgRestaurar->pixmap().toImage(), nao);
-        clicar(w.imgRestaurar);
-        QVERIFY(w.rbRestaurar->isChecked());
-        QCOMPARE(w.imgRestaurar->pixmap().toImage(), sim);
-        QCOMPARE(w.imgBackup->pixmap().toImage(), nao);
-        clicar(w.rbEnviarFTP);
-        QCOMPARE(w.imgRestaurar->pixmap().toImage(), nao);
-        QCOMPARE(w.imgEnviarFTP->pixmap().toImage(), sim);
+        QCOMPARE(controle<QLabel>(w, "imgRestaurar")->pixmap().toImage(), nao);
+        clicar(controle<QLabel>(w, "imgRestaurar"));
+        QVERIFY(controle<QRadioButton>(w, "rbRestaurar")->isChecked());
+        QCOMPARE(controle<QLabel>(w, "imgRestaurar")->pixmap().toImage(), sim);
+        QCOMPARE(controle<QLabel>(w, "imgBackup")->pixmap().toImage(), nao);
+        clicar(controle<QRadioButton>(w, "rbEnviarFTP"));
+        QCOMPARE(controle<QLabel>(w, "imgRestaurar")->pixmap().toImage(), nao);
+        QCOMPARE(controle<QLabel>(w, "imgEnviarFTP")->pixmap().toImage(), sim);
     }
 
     void ftpPageRefusesAnEmptyListThenABlankFolder()
     {
         TfBackup &w = criar();
-        clicar(w.rbEnviarFTP);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        clicar(controle<QRadioButton>(w, "rbEnviarFTP"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
 
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(mensagens.size(), 1);
         QCOMPARE(mensagens[0].text, QStringLiteral("Indique pelo menos um arquivo para ser enviado ao FTP.\rPara Adicionar "
                                                    "Arquivos clique em \"Adicionar\"."));
@@ -548,52 +549,52 @@ private slots:
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].tipo, TDialogoArquivo::AbrirVarios);
         QCOMPARE(dialogos[0].filtro, QStringLiteral("Todos (*.*)|*.*"));
-        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
 
         escolhas.push_back({QStringLiteral("/a/um.txt")});
-        clicar(w.btnAddFTP);
-        w.edtPastaFTPVarios->setText(QStringLiteral("  "));
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnAddFTP"));
+        controle<QLineEdit>(w, "edtPastaFTPVarios")->setText(QStringLiteral("  "));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(mensagens.size(), 2);
         QCOMPARE(mensagens[1].text, QStringLiteral("Pasta é de Preenchimento Obrigatório"));
         QCOMPARE(mensagens[1].caption, QStringLiteral("Validação"));
-        QCOMPARE(w.PaginaAtual(), w.tsFTP);
-        QVERIFY(w.edtPastaFTPVarios->hasFocus());
-        QVERIFY(w.edtPastaFTP->text().isEmpty());
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
+        QVERIFY(controle<QLineEdit>(w, "edtPastaFTPVarios")->hasFocus());
+        QVERIFY(controle<QLineEdit>(w, "edtPastaFTP")->text().isEmpty());
     }
 
     void ftpListButtons()
     {
         TfBackup &w = criar();
-        clicar(w.rbEnviarFTP);
-        clicar(w.btnAvancar);
-        QVERIFY(!w.btnRemoverFTP->isEnabled());
-        QVERIFY(!w.btnLimparFTP->isEnabled());
+        clicar(controle<QRadioButton>(w, "rbEnviarFTP"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QVERIFY(!controle<QPushButton>(w, "btnRemoverFTP")->isEnabled());
+        QVERIFY(!controle<QPushButton>(w, "btnLimparFTP")->isEnabled());
         escolhas.push_back({QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/2")});
-        clicar(w.btnAddFTP);
-        QCOMPARE(w.lbxFTP->count(), 3); // duplicates allowed
-        QVERIFY(w.btnLimparFTP->isEnabled());
-        QVERIFY(!w.btnRemoverFTP->isEnabled());
+        clicar(controle<QPushButton>(w, "btnAddFTP"));
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->count(), 3); // duplicates allowed
+        QVERIFY(controle<QPushButton>(w, "btnLimparFTP")->isEnabled());
+        QVERIFY(!controle<QPushButton>(w, "btnRemoverFTP")->isEnabled());
 
         // Removing the last entry selects the new last one.
-        const QRect r = w.lbxFTP->visualItemRect(w.lbxFTP->item(2));
-        QTest::mouseClick(w.lbxFTP->viewport(), Qt::LeftButton, {}, r.center());
-        QVERIFY(w.btnRemoverFTP->isEnabled());
-        clicar(w.btnRemoverFTP);
-        QCOMPARE(w.lbxFTP->count(), 2);
-        QCOMPARE(w.lbxFTP->currentRow(), 1);
-        QVERIFY(w.btnRemoverFTP->isEnabled());
+        const QRect r = controle<QListWidget>(w, "lbxFTP")->visualItemRect(controle<QListWidget>(w, "lbxFTP")->item(2));
+        QTest::mouseClick(controle<QListWidget>(w, "lbxFTP")->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(controle<QPushButton>(w, "btnRemoverFTP")->isEnabled());
+        clicar(controle<QPushButton>(w, "btnRemoverFTP"));
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->count(), 2);
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->currentRow(), 1);
+        QVERIFY(controle<QPushButton>(w, "btnRemoverFTP")->isEnabled());
         // Removing the first selects the one that took its place.
-        w.lbxFTP->setCurrentRow(0);
-        clicar(w.btnRemoverFTP);
-        QCOMPARE(w.lbxFTP->count(), 1);
-        QCOMPARE(w.lbxFTP->item(0)->text(), QStringLiteral("/a/2"));
-        QCOMPARE(w.lbxFTP->currentRow(), 0);
+        controle<QListWidget>(w, "lbxFTP")->setCurrentRow(0);
+        clicar(controle<QPushButton>(w, "btnRemoverFTP"));
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->count(), 1);
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->item(0)->text(), QStringLiteral("/a/2"));
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->currentRow(), 0);
 
-        clicar(w.btnLimparFTP);
-        QCOMPARE(w.lbxFTP->count(), 0);
-        QVERIFY(!w.btnRemoverFTP->isEnabled());
-        QVERIFY(!w.btnLimparFTP->isEnabled());
+        clicar(controle<QPushButton>(w, "btnLimparFTP"));
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->count(), 0);
+        QVERIFY(!controle<QPushButton>(w, "btnRemoverFTP")->isEnabled());
+        QVERIFY(!controle<QPushButton>(w, "btnLimparFTP")->isEnabled());
     }
 
     void dropOfOneBackupFileOpensItsRestore_data()
@@ -611,23 +612,23 @@ private slots:
         TfBackup &w = criar();
         const QString caminho = arquivo(nome);
         // Dropped onto a child: the window takes it all the same.
-        soltar(w.rbBackup, {caminho});
+        soltar(controle<QRadioButton>(w, "rbBackup"), {caminho});
         QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
-        QCOMPARE(w.edtDestino->text(), caminho);
-        QCOMPARE(w.edtArquivo->text(), caminho);
-        QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
-        QVERIFY(w.btnNovoBanco->isVisible());
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), caminho);
+        QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), caminho);
+        QCOMPARE(controle<QLabel>(w, "lbArquivo")->text(), QStringLiteral("Arquivo Fonte"));
+        QVERIFY(controle<QToolButton>(w, "btnNovoBanco")->isVisible());
         QVERIFY(mensagens.isEmpty());
     }
 
     void dropOfAnotherFileIsRefusedAndOpensTheChooser()
     {
         TfBackup &w = criar();
-        soltar(w.edtBanco, {arquivo(QStringLiteral("notas.txt"))});
-        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        soltar(controle<QLineEdit>(w, "edtBanco"), {arquivo(QStringLiteral("notas.txt"))});
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsPastas"));
         QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
-        QVERIFY(w.edtDestino->text().isEmpty());
+        QVERIFY(controle<QLineEdit>(w, "edtDestino")->text().isEmpty());
         QCOMPARE(mensagens.size(), 1);
         QCOMPARE(mensagens[0].text, QStringLiteral("Apenas Arquivos com extensão zip, sbk, fbk e gbk podem ser "
                                                    "informados como fonte de backup"));
@@ -644,17 +645,17 @@ private slots:
     {
         TfBackup &w = criar();
         const QStringList dois{arquivo(QStringLiteral("a.pdf")), arquivo(QStringLiteral("b.FBK"))};
-        soltar(w.tsOpcoes, dois);
-        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        soltar(controle<QWidget>(w, "tsOpcoes"), dois);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
         QCOMPARE(w.TarefaSelecionada(), Tarefa::EnviarFTP);
-        QCOMPARE(w.lbxFTP->count(), 2);
-        QCOMPARE(w.lbxFTP->item(0)->text(), dois[0]);
-        QCOMPARE(w.lbxFTP->item(1)->text(), dois[1]);
-        QVERIFY(w.btnLimparFTP->isEnabled());
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->count(), 2);
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->item(0)->text(), dois[0]);
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->item(1)->text(), dois[1]);
+        QVERIFY(controle<QPushButton>(w, "btnLimparFTP")->isEnabled());
         // On the FTP page even a single file goes to the list.
-        soltar(w.lbxFTP, {dois[1]});
-        QCOMPARE(w.lbxFTP->count(), 3);
-        QCOMPARE(w.PaginaAtual(), w.tsFTP);
+        soltar(controle<QListWidget>(w, "lbxFTP"), {dois[1]});
+        QCOMPARE(controle<QListWidget>(w, "lbxFTP")->count(), 3);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
     }
 
     void firstArgument_data()
@@ -680,9 +681,9 @@ private slots:
         QCOMPARE(mensagens.size(), mensagensEsperadas);
         if (pagina == QLatin1String("tsBackup")) {
             QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
-            QCOMPARE(w.edtArquivo->text(), caminho);
-            QCOMPARE(w.lbArquivo->text(), QStringLiteral("Arquivo Fonte"));
-            QVERIFY(w.btnAvancar->hasFocus());
+            QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), caminho);
+            QCOMPARE(controle<QLabel>(w, "lbArquivo")->text(), QStringLiteral("Arquivo Fonte"));
+            QVERIFY(controle<QPushButton>(w, "btnAvancar")->hasFocus());
         }
         if (pagina == QLatin1String("tsPastas")) {
             // The chooser that follows the message is the restore's.
@@ -706,13 +707,13 @@ private slots:
         QFETCH(QString, escolhido);
         QFETCH(bool, aceito);
         TfBackup &w = criar();
-        clicar(w.rbRestaurar);
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbRestaurar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         escolhas.push_back({escolhido});
-        clicar(w.SpeedButton1);
-        QCOMPARE(w.edtDestino->text(), aceito ? escolhido : QString());
+        clicar(controle<QToolButton>(w, "SpeedButton1"));
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), aceito ? escolhido : QString());
         if (aceito) {
-            QCOMPARE(w.edtArquivo->text(), escolhido);
+            QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), escolhido);
             QVERIFY(mensagens.isEmpty());
         } else {
             QCOMPARE(mensagens.size(), 1);
@@ -734,15 +735,15 @@ private slots:
         QFETCH(QString, escolhida);
         QFETCH(bool, aviso);
         TfBackup &w = criar();
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         escolhas.push_back({escolhida});
-        clicar(w.SpeedButton1);
+        clicar(controle<QToolButton>(w, "SpeedButton1"));
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Pasta);
         QCOMPARE(dialogos[0].titulo, QStringLiteral("Zorvanti Backup"));
         QCOMPARE(dialogos[0].prompt, QStringLiteral("Selecione uma Pasta"));
-        QCOMPARE(w.edtDestino->text(), escolhida);
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), escolhida);
         QCOMPARE(mensagens.size(), aviso ? 1 : 0);
         if (aviso) {
             QCOMPARE(mensagens[0].caption, QStringLiteral("Backup"));
@@ -753,10 +754,10 @@ private slots:
     void restoreDefaultFolderIsTheDatabaseFolder()
     {
         TfBackup &w = criar();
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        clicar(w.btnRestaurarPastaPadrao);
-        QCOMPARE(w.edtDestino->text(), QStringLiteral("/dados/yux/"));
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<QPushButton>(w, "btnRestaurarPastaPadrao"));
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), QStringLiteral("/dados/yux/"));
     }
 
     void newDatabaseTakesTheChosenName_data()
@@ -788,15 +789,15 @@ private slots:
         QFETCH(bool, pergunta);
         QFETCH(QString, banco);
         TfBackup &w = criar();
-        clicar(w.rbRestaurar);
-        clicar(w.btnAvancar);
-        w.edtDestino->setText(arquivo(QStringLiteral("X.FBK")));
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbRestaurar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        controle<QLineEdit>(w, "edtDestino")->setText(arquivo(QStringLiteral("X.FBK")));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         w._Dominio = dominio;
         w.sServidor = servidor;
         respostas.push_back(resposta);
         escolhas.push_back({escolhido});
-        clicar(w.btnNovoBanco);
+        clicar(controle<QToolButton>(w, "btnNovoBanco"));
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].filtro, QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*"));
         QCOMPARE(dialogos[0].titulo, QStringLiteral("Backup"));
@@ -804,31 +805,31 @@ private slots:
         QCOMPARE(mensagens.size(), pergunta ? 1 : 0);
         if (pergunta)
             QCOMPARE(mensagens[0].text, QStringLiteral("Deseja Alterar o Servidor para \"Localhost\"?"));
-        QCOMPARE(w.edtBanco->text(), banco);
+        QCOMPARE(controle<QLineEdit>(w, "edtBanco")->text(), banco);
         QCOMPARE(w.sCaminhoFDB, banco.mid(banco.indexOf(u':') + 1));
     }
 
     void newDatabaseServesOneRestoreOnly()
     {
         TfBackup &w = criar();
-        clicar(w.rbRestaurar);
-        clicar(w.btnAvancar);
-        w.edtDestino->setText(arquivo(QStringLiteral("X.FBK")));
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbRestaurar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        controle<QLineEdit>(w, "edtDestino")->setText(arquivo(QStringLiteral("X.FBK")));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         escolhas.push_back({QStringLiteral("/novo/TESTE.FDB")});
-        clicar(w.btnNovoBanco);
+        clicar(controle<QToolButton>(w, "btnNovoBanco"));
         QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/novo/TESTE.FDB"));
         // The scheduler's run never backs up the restore's target.
         w.ExecucaoAutomatica = true;
         QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
         w.ExecucaoAutomatica = false;
         // A new task starts from the product's database again.
-        clicar(w.btnVoltar);
-        clicar(w.btnVoltar);
-        clicar(w.rbBkpRes);
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        clicar(controle<QRadioButton>(w, "rbBkpRes"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(w.sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
-        QCOMPARE(w.edtBanco->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
+        QCOMPARE(controle<QLineEdit>(w, "edtBanco")->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
     }
 
     void saveLogWritesTheRunLog()
@@ -853,22 +854,22 @@ private slots:
     void enterAdvancesExceptOnTheOtherFilesPage()
     {
         TfBackup &w = criar();
-        w.rbBackup->setChecked(true);
-        w.rbBackup->setFocus();
-        QTest::keyClick(w.rbBackup, Qt::Key_Return);
-        QCOMPARE(w.PaginaAtual(), w.tsPastas);
+        controle<QRadioButton>(w, "rbBackup")->setChecked(true);
+        controle<QRadioButton>(w, "rbBackup")->setFocus();
+        QTest::keyClick(controle<QRadioButton>(w, "rbBackup"), Qt::Key_Return);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsPastas"));
         // Enter in the folder edit advances too.
-        w.edtDestino->setFocus();
-        QTest::keyClick(w.edtDestino, Qt::Key_Return);
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        controle<QLineEdit>(w, "edtDestino")->setFocus();
+        QTest::keyClick(controle<QLineEdit>(w, "edtDestino"), Qt::Key_Return);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
 
-        clicar(w.btnVoltar);
-        clicar(w.btnVoltar);
-        w.rbArquivos->setChecked(true);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsArquivos);
-        QTest::keyClick(w.btnAdArq, Qt::Key_Enter);
-        QCOMPARE(w.PaginaAtual(), w.tsArquivos);
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        clicar(controle<QPushButton>(w, "btnVoltar"));
+        controle<QRadioButton>(w, "rbArquivos")->setChecked(true);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsArquivos"));
+        QTest::keyClick(controle<QPushButton>(w, "btnAdArq"), Qt::Key_Enter);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsArquivos"));
     }
 
     // Enter or Space on a focused button presses that button, never "Avançar".
@@ -893,11 +894,11 @@ private slots:
         QFETCH(bool, visivel);
         TfBackup &w = criar();
         w.sServidor = QStringLiteral("127.0.0.1/1"); // a run started by mistake fails at once
-        clicar(w.rbRestaurar);
-        clicar(w.btnAvancar);
-        w.edtDestino->setText(arquivo(QStringLiteral("YUX.FBK")));
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
+        clicar(controle<QRadioButton>(w, "rbRestaurar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        controle<QLineEdit>(w, "edtDestino")->setText(arquivo(QStringLiteral("YUX.FBK")));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
         auto *b = w.findChild<QPushButton *>(botao);
         QVERIFY(b);
         w.activateWindow();
@@ -906,7 +907,7 @@ private slots:
         QTest::keyClick(b, Qt::Key(tecla));
         QCOMPARE(w.PaginaAtual()->objectName(), pagina);
         QCOMPARE(w.isVisible(), visivel);
-        QCOMPARE(w.Log->toPlainText().isEmpty(), pagina != QLatin1String("tsMsg"));
+        QCOMPARE(controle<QPlainTextEdit>(w, "Log")->toPlainText().isEmpty(), pagina != QLatin1String("tsMsg"));
     }
 
     // The focused button is framed in a way one can see, not by a faint line.
@@ -914,12 +915,12 @@ private slots:
     {
         TfBackup &w = criar();
         w.activateWindow();
-        w.btnVoltar->setFocus();
-        QTRY_VERIFY(w.btnVoltar->hasFocus());
-        const QImage comFoco = w.btnVoltar->grab().toImage();
-        w.btnAvancar->setFocus();
-        QTRY_VERIFY(!w.btnVoltar->hasFocus());
-        const QImage semFoco = w.btnVoltar->grab().toImage();
+        controle<QPushButton>(w, "btnVoltar")->setFocus();
+        QTRY_VERIFY(controle<QPushButton>(w, "btnVoltar")->hasFocus());
+        const QImage comFoco = controle<QPushButton>(w, "btnVoltar")->grab().toImage();
+        controle<QPushButton>(w, "btnAvancar")->setFocus();
+        QTRY_VERIFY(!controle<QPushButton>(w, "btnVoltar")->hasFocus());
+        const QImage semFoco = controle<QPushButton>(w, "btnVoltar")->grab().toImage();
         QCOMPARE(comFoco.size(), semFoco.size());
         int diferentes = 0;
         for (int y = 0; y < comFoco.height(); ++y)
@@ -957,25 +958,25 @@ private slots:
         QFETCH(bool, timer);
         arquivo(QStringLiteral("Backup.ini"), ini);
         TfBackup &w = criar();
-        for (int i = 0; i < w.clbSemana->count(); ++i)
-            QCOMPARE(w.clbSemana->item(i)->checkState() == Qt::Checked, dias.contains(i));
+        for (int i = 0; i < controle<QListWidget>(w, "clbSemana")->count(); ++i)
+            QCOMPARE(controle<QListWidget>(w, "clbSemana")->item(i)->checkState() == Qt::Checked, dias.contains(i));
         QStringList marcados;
-        for (int i = 0; i < w.clbHorarios->count(); ++i)
-            if (w.clbHorarios->item(i)->checkState() == Qt::Checked)
-                marcados << w.clbHorarios->item(i)->text();
+        for (int i = 0; i < controle<QListWidget>(w, "clbHorarios")->count(); ++i)
+            if (controle<QListWidget>(w, "clbHorarios")->item(i)->checkState() == Qt::Checked)
+                marcados << controle<QListWidget>(w, "clbHorarios")->item(i)->text();
         QCOMPARE(marcados, horarios);
-        QCOMPARE(w.rgInicializacao->ItemIndex(), inicializacao);
-        QCOMPARE(w.rgAplicacao->ItemIndex(), aplicacao);
-        QCOMPARE(w.rgAplicacao->isEnabledTo(w.rgAplicacao->parentWidget()), inicializacao == 2);
-        QCOMPARE(w.pnlPastaPadrao->text(), QStringLiteral("Pasta para Backup: /bkp/padrao"));
-        QCOMPARE(w.Timer1->isActive(), timer);
-        QCOMPARE(w.Timer1->interval(), 30000);
+        QCOMPARE(controle<TRadioGroup>(w, "rgInicializacao")->ItemIndex(), inicializacao);
+        QCOMPARE(controle<TRadioGroup>(w, "rgAplicacao")->ItemIndex(), aplicacao);
+        QCOMPARE(controle<TRadioGroup>(w, "rgAplicacao")->isEnabledTo(controle<TRadioGroup>(w, "rgAplicacao")->parentWidget()), inicializacao == 2);
+        QCOMPARE(controle<QLabel>(w, "pnlPastaPadrao")->text(), QStringLiteral("Pasta para Backup: /bkp/padrao"));
+        QCOMPARE(controle<QTimer>(w, "Timer1")->isActive(), timer);
+        QCOMPARE(controle<QTimer>(w, "Timer1")->interval(), 30000);
         QCOMPARE(w.DeveMostrarIconeBandeja(), timer);
         // The default folder names the first destination and fills the folder page.
-        QVERIFY2(w.edtArquivo->text().startsWith(QStringLiteral("/bkp/padrao/BKP")), qPrintable(w.edtArquivo->text()));
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.edtDestino->text(), QStringLiteral("/bkp/padrao"));
+        QVERIFY2(controle<QLineEdit>(w, "edtArquivo")->text().startsWith(QStringLiteral("/bkp/padrao/BKP")), qPrintable(controle<QLineEdit>(w, "edtArquivo")->text()));
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), QStringLiteral("/bkp/padrao"));
     }
 
     void scheduleEditorRunsBehindTheOverlayThenTheScheduleIsReloaded()
@@ -985,7 +986,7 @@ private slots:
                                        "APLICACAO=1\\n' > Backup.ini\n");
         QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
         TfBackup &w = criar();
-        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!controle<QTimer>(w, "Timer1")->isActive());
         bool cobertaDesabilitada = false;
         // While the editor runs, the window is disabled under the overlay.
         QTimer amostra;
@@ -994,24 +995,24 @@ private slots:
                 || (!w.isEnabled() && w.findChild<QWidget *>("FormPretoTransparente"));
         });
         amostra.start(0);
-        clicar(w.rbAgendar);
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbAgendar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         amostra.stop();
         QVERIFY(erros.isEmpty());
         QVERIFY(mensagens.isEmpty());
         QVERIFY(cobertaDesabilitada);
-        QCOMPARE(w.PaginaAtual(), w.tsAgendar);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsAgendar"));
         QVERIFY(w.isEnabled());
         QVERIFY(!w.findChild<QWidget *>("FormPretoTransparente"));
-        QCOMPARE(w.clbSemana->item(3)->checkState(), Qt::Checked);
-        QCOMPARE(w.clbHorarios->item(24)->text(), QStringLiteral("12:00"));
-        QCOMPARE(w.clbHorarios->item(24)->checkState(), Qt::Checked);
-        QCOMPARE(w.rgInicializacao->ItemIndex(), 2);
-        QCOMPARE(w.rgAplicacao->ItemIndex(), 0);
-        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(controle<QListWidget>(w, "clbSemana")->item(3)->checkState(), Qt::Checked);
+        QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(24)->text(), QStringLiteral("12:00"));
+        QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(24)->checkState(), Qt::Checked);
+        QCOMPARE(controle<TRadioGroup>(w, "rgInicializacao")->ItemIndex(), 2);
+        QCOMPARE(controle<TRadioGroup>(w, "rgAplicacao")->ItemIndex(), 0);
+        QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
         // "Avançar" on the schedule page returns to the start.
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
     }
 
     void scheduleEditorThatCannotStartLeavesTheWindowUsable()
@@ -1019,55 +1020,55 @@ private slots:
         arquivo(QStringLiteral("KestoVira"), "not a program"); // not executable
         arquivo(QStringLiteral("Backup.ini"), "[Agenda]\nTODODIA=1\nHORARIOS=07:30\nINICIALIZACAO=2\nAPLICACAO=1\n");
         TfBackup &w = criar();
-        QVERIFY(w.Timer1->isActive());
-        clicar(w.rbAgendar);
-        clicar(w.btnAvancar);
+        QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
+        clicar(controle<QRadioButton>(w, "rbAgendar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(erros.size(), 1);
         QVERIFY(w.isEnabled());
         QVERIFY(!w.findChild<QWidget *>("FormPretoTransparente"));
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
         // The automatic backups stay armed.
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
     }
 
     void savedDefaultFolderIsUsedNextTime()
     {
         {
             TfBackup &w = criar();
-            clicar(w.rbBackup);
-            clicar(w.btnAvancar);
-            w.edtDestino->setText(QStringLiteral("/bkp/nova"));
-            clicar(w.btnSalvarPastaPadrao);
+            clicar(controle<QRadioButton>(w, "rbBackup"));
+            clicar(controle<QPushButton>(w, "btnAvancar"));
+            controle<QLineEdit>(w, "edtDestino")->setText(QStringLiteral("/bkp/nova"));
+            clicar(controle<QPushButton>(w, "btnSalvarPastaPadrao"));
             QFile ini(QDir(programa->path()).filePath(QStringLiteral("Backup.ini")));
             QVERIFY(ini.open(QIODevice::ReadOnly));
             QVERIFY(ini.readAll().contains("/bkp/nova"));
         }
         TfBackup &w = criar();
-        QCOMPARE(w.pnlPastaPadrao->text(), QStringLiteral("Pasta para Backup: /bkp/nova"));
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.edtDestino->text(), QStringLiteral("/bkp/nova"));
+        QCOMPARE(controle<QLabel>(w, "pnlPastaPadrao")->text(), QStringLiteral("Pasta para Backup: /bkp/nova"));
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), QStringLiteral("/bkp/nova"));
     }
 
     void otherFilesPageAddsWithoutDuplicatesAndAsksBeforeDeleting()
     {
         TfBackup &w = criar();
-        clicar(w.rbArquivos);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsArquivos);
-        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 0"));
+        clicar(controle<QRadioButton>(w, "rbArquivos"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsArquivos"));
+        QCOMPARE(controle<QLabel>(w, "lbTotalArquivos")->text(), QStringLiteral("Total de Arquivos: 0"));
         const QStringList tres{arquivo(QStringLiteral("a.doc")), arquivo(QStringLiteral("b.pdf")),
                                arquivo(QStringLiteral("c.xls"))};
         escolhas.push_back(tres);
-        clicar(w.btnAdArq);
+        clicar(controle<QPushButton>(w, "btnAdArq"));
         QCOMPARE(dialogos.last().tipo, TDialogoArquivo::AbrirVarios);
         QCOMPARE(dialogos.last().filtro, QStringLiteral("Todos (*.*)|*.*"));
         escolhas.push_back({tres[1]});
-        clicar(w.btnAdArq);
-        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 3"));
-        QCOMPARE(w.YUXDBGrid2->model()->rowCount(), 3);
+        clicar(controle<QPushButton>(w, "btnAdArq"));
+        QCOMPARE(controle<QLabel>(w, "lbTotalArquivos")->text(), QStringLiteral("Total de Arquivos: 3"));
+        QCOMPARE(controle<QAbstractItemView>(w, "YUXDBGrid2")->model()->rowCount(), 3);
         // The grid shows the name first, then the path.
-        auto *grade = static_cast<QTableView *>(w.YUXDBGrid2);
+        auto *grade = static_cast<QTableView *>(controle<QAbstractItemView>(w, "YUXDBGrid2"));
         const int primeira = grade->horizontalHeader()->logicalIndex(0);
         QCOMPARE(grade->model()->headerData(primeira, Qt::Horizontal).toString(), QStringLiteral("Nome"));
         QCOMPARE(grade->model()->index(0, primeira).data().toString(), QStringLiteral("a.doc"));
@@ -1080,24 +1081,24 @@ private slots:
         }
 
         respostas.push_back(zv::MessageResult::No);
-        clicar(w.btnRemArq);
+        clicar(controle<QPushButton>(w, "btnRemArq"));
         QCOMPARE(mensagens.last().text, QStringLiteral("Confirma Exclusão do item Selecionado ?"));
         QCOMPARE(mensagens.last().caption, QStringLiteral("Excluir"));
         QCOMPARE(mensagens.last().buttons, zv::MessageButtons::YesNo);
-        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 3"));
+        QCOMPARE(controle<QLabel>(w, "lbTotalArquivos")->text(), QStringLiteral("Total de Arquivos: 3"));
         respostas.push_back(zv::MessageResult::Yes);
-        clicar(w.btnRemArq);
-        QCOMPARE(w.lbTotalArquivos->text(), QStringLiteral("Total de Arquivos: 2"));
+        clicar(controle<QPushButton>(w, "btnRemArq"));
+        QCOMPARE(controle<QLabel>(w, "lbTotalArquivos")->text(), QStringLiteral("Total de Arquivos: 2"));
         // After adds, edits and deletes the name column is still in sight.
         QCOMPARE(grade->horizontalScrollBar()->value(), 0);
         QVERIFY(grade->viewport()->rect().contains(grade->visualRect(grade->model()->index(0, primeira)).topLeft()));
 
         // Enter does not leave this page; "Avançar" does. A backup then includes the other files.
-        clicar(w.btnAvancar);
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        QVERIFY(w.ckArquivos->isChecked());
-        QVERIFY(QFile::exists(w.ArqOutros));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QVERIFY(controle<TYUXCheckBox>(w, "ckArquivos")->isChecked());
+        QVERIFY(QFile::exists(w.ArqOutros()));
     }
 
     // The history's columns are as wide as what they show (dates, paths), not a fixed width.
@@ -1115,9 +1116,9 @@ private slots:
             ds->post();
             w.Historico().Fechar();
         }
-        clicar(w.rbYuxLogBkp);
-        clicar(w.btnAvancar);
-        auto *grade = static_cast<QTableView *>(w.YUXDBGrid1);
+        clicar(controle<QRadioButton>(w, "rbYuxLogBkp"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        auto *grade = static_cast<QTableView *>(controle<QAbstractItemView>(w, "YUXDBGrid1"));
         QCOMPARE(grade->model()->rowCount(), 1);
         for (int c = 0; c < grade->model()->columnCount(); ++c) {
             const QString texto = grade->model()->index(0, c).data().toString();
@@ -1132,15 +1133,15 @@ private slots:
     void noTextIsCutOnAnyPage()
     {
         TfBackup &w = criar();
-        w.Label12->show();
-        for (int i = 0; i < w.PageControl1->count(); ++i) {
-            w.PageControl1->setCurrentIndex(i);
+        controle<QLabel>(w, "Label12")->show();
+        for (int i = 0; i < controle<QStackedWidget>(w, "PageControl1")->count(); ++i) {
+            controle<QStackedWidget>(w, "PageControl1")->setCurrentIndex(i);
             QApplication::processEvents();
-            const QWidget *pagina = w.PageControl1->currentWidget();
+            const QWidget *pagina = controle<QStackedWidget>(w, "PageControl1")->currentWidget();
             for (QWidget *c : w.findChildren<QWidget *>()) {
                 if (!c->isVisible() || (c->window() != &w))
                     continue;
-                if (!(pagina->isAncestorOf(c) || !w.PageControl1->isAncestorOf(c)))
+                if (!(pagina->isAncestorOf(c) || !controle<QStackedWidget>(w, "PageControl1")->isAncestorOf(c)))
                     continue;
                 auto *rotulo = qobject_cast<QLabel *>(c);
                 if (rotulo && !rotulo->wordWrap() && !rotulo->text().isEmpty())
@@ -1157,22 +1158,22 @@ private slots:
     void historyPageOnAMissingFileShowsAnEmptyTableAndAsksBeforeClearing()
     {
         TfBackup &w = criar();
-        QVERIFY(!QFile::exists(w.ArqLog));
-        clicar(w.rbYuxLogBkp);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsYuxLogBkp);
-        QCOMPARE(w.YUXDBGrid1->model()->rowCount(), 0);
-        QCOMPARE(w.YUXDBGrid1->model()->columnCount(), 4);
-        clicar(w.btnLimparLog);
+        QVERIFY(!QFile::exists(w.ArqLog()));
+        clicar(controle<QRadioButton>(w, "rbYuxLogBkp"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsYuxLogBkp"));
+        QCOMPARE(controle<QAbstractItemView>(w, "YUXDBGrid1")->model()->rowCount(), 0);
+        QCOMPARE(controle<QAbstractItemView>(w, "YUXDBGrid1")->model()->columnCount(), 4);
+        clicar(controle<QPushButton>(w, "btnLimparLog"));
         QCOMPARE(mensagens.size(), 1);
         QCOMPARE(mensagens[0].text, QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"));
         QCOMPARE(mensagens[0].caption, QStringLiteral("Excluir"));
-        clicar(w.btnExcluirItemLog);
+        clicar(controle<QPushButton>(w, "btnExcluirItemLog"));
         QCOMPARE(mensagens[1].text, QStringLiteral("Excluir Item de Log Selecionado?"));
         QVERIFY(erros.isEmpty());
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
-        QVERIFY(QFile::exists(w.ArqLog));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
+        QVERIFY(QFile::exists(w.ArqLog()));
     }
 
     void failedRunGivesTheButtonsBackAndVerboseMaximises()
@@ -1180,52 +1181,52 @@ private slots:
         TfBackup &w = criar();
         const QSize tamanho = w.size();
         w.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens there
-        clicar(w.rbBkpRes);
-        clicar(w.btnAvancar);
-        clicar(w.ckVerbose);
+        clicar(controle<QRadioButton>(w, "rbBkpRes"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<TYUXCheckBox>(w, "ckVerbose"));
         bool maximizadaNaExecucao = false;
-        connect(w.Log, &QPlainTextEdit::textChanged, this, [&] { maximizadaNaExecucao |= w.isMaximized(); });
-        clicar(w.btnAvancar);
+        connect(controle<QPlainTextEdit>(w, "Log"), &QPlainTextEdit::textChanged, this, [&] { maximizadaNaExecucao |= w.isMaximized(); });
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(erros.size(), 1); // the run's own error, shown by the standard box
-        QCOMPARE(w.PaginaAtual(), w.tsMsg);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
         // Maximised to follow the run, back to the user's size when it ends.
         QVERIFY(maximizadaNaExecucao);
         QVERIFY(!w.isMaximized());
         QCOMPARE(w.size(), tamanho);
-        const QStringList linhas = w.Log->toPlainText().split(u'\n');
+        const QStringList linhas = controle<QPlainTextEdit>(w, "Log")->toPlainText().split(u'\n');
         QCOMPARE(linhas.value(0), QStringLiteral("FBK: Tela Maximizada para Melhor Acompanhamento"));
         QCOMPARE(linhas.value(1), QString());
-        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+        for (QPushButton *b : {controle<QPushButton>(w, "btnVoltar"), controle<QPushButton>(w, "btnAvancar"), controle<QPushButton>(w, "btnCancelar")})
             QVERIFY(b->isEnabled());
-        QVERIFY(w.btnSalvar->isVisible());
+        QVERIFY(controle<QPushButton>(w, "btnSalvar")->isVisible());
         QVERIFY(!w.Ocupado());
         // From the run page "Avançar" starts over.
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsOpcoes);
-        QVERIFY(!w.btnSalvar->isVisible());
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
+        QVERIFY(!controle<QPushButton>(w, "btnSalvar")->isVisible());
     }
 
     void cancelKeyCloses()
     {
         TfBackup &w = criar();
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Cancel, Qt::NoModifier);
-        QApplication::sendEvent(w.rbBackup, &tecla);
+        QApplication::sendEvent(controle<QRadioButton>(w, "rbBackup"), &tecla);
         QVERIFY(!w.isVisible());
     }
 
     void missingScheduleEditorIsReported()
     {
         TfBackup &w = criar();
-        clicar(w.rbAgendar);
-        clicar(w.btnAvancar);
+        clicar(controle<QRadioButton>(w, "rbAgendar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(mensagens.size(), 1);
         QCOMPARE(mensagens[0].text, QStringLiteral("O Módulo de Agendamento não foi Encontrado"));
         QCOMPARE(mensagens[0].caption, QStringLiteral("Erro"));
         QCOMPARE(mensagens[0].icon, zv::MessageIcon::Error);
-        QCOMPARE(w.PaginaAtual(), w.tsAgendar);
-        QCOMPARE(w.clbSemana->count(), 8);
-        QCOMPARE(w.clbHorarios->count(), 48);
-        QCOMPARE(w.clbHorarios->item(47)->text(), QStringLiteral("23:30"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsAgendar"));
+        QCOMPARE(controle<QListWidget>(w, "clbSemana")->count(), 8);
+        QCOMPARE(controle<QListWidget>(w, "clbHorarios")->count(), 48);
+        QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(47)->text(), QStringLiteral("23:30"));
     }
 };
 

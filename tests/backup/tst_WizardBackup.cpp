@@ -1,5 +1,6 @@
 #include "backup/core/uContasInternas.h"
 #include "backup/ui/uBackup.h"
+#include "ControlesJanela.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
@@ -76,15 +77,15 @@ private slots:
         w.sUsuario = fb.user;
         w.sSenha = fb.password;
 
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        w.edtDestino->setText(pastaBackup);
-        clicar(w.btnAvancar);
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
-        QVERIFY(w.ckZIP->isChecked());
-        clicar(w.ckLog); // no log database on this server
-        QVERIFY(!w.ckLog->isChecked());
-        const QString arquivoBackup = w.edtArquivo->text();
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        controle<QLineEdit>(w, "edtDestino")->setText(pastaBackup);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
+        QVERIFY(controle<TYUXCheckBox>(w, "ckZIP")->isChecked());
+        clicar(controle<TYUXCheckBox>(w, "ckLog")); // no log database on this server
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckLog")->isChecked());
+        const QString arquivoBackup = controle<QLineEdit>(w, "edtArquivo")->text();
         QVERIFY(arquivoBackup.startsWith(pastaBackup + QStringLiteral("/BKP")));
 
         // A close asked for while the run is at work is refused.
@@ -98,11 +99,11 @@ private slots:
             tentou = true;
             // Files dropped meanwhile are ignored.
             w.ArquivosSoltos({banco});
-            soltouDuranteExecucao = w.PaginaAtual() != w.tsMsg || !w.rbBackup->isChecked();
+            soltouDuranteExecucao = w.PaginaAtual() != controle<QWidget>(w, "tsMsg") || !controle<QRadioButton>(w, "rbBackup")->isChecked();
             fechouDuranteExecucao = w.close();
             aviso = mensagens.last().text + u'|' + mensagens.last().caption;
         };
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         aoMostrar = nullptr;
         QVERIFY(tentou);
         QVERIFY(!fechouDuranteExecucao);
@@ -111,9 +112,9 @@ private slots:
         QVERIFY(w.isVisible());
 
         QCOMPARE(erros, QStringList{});
-        QCOMPARE(w.PaginaAtual(), w.tsMsg);
-        QVERIFY(w.btnSalvar->isVisible());
-        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
+        QVERIFY(controle<QPushButton>(w, "btnSalvar")->isVisible());
+        for (QPushButton *b : {controle<QPushButton>(w, "btnVoltar"), controle<QPushButton>(w, "btnAvancar"), controle<QPushButton>(w, "btnCancelar")})
             QVERIFY(b->isEnabled());
         QVERIFY(!w.Ocupado());
 
@@ -125,7 +126,7 @@ private slots:
         QCOMPARE(entradas.size(), 1);
         QVERIFY2(entradas[0].endsWith(QFileInfo(arquivoBackup).fileName()), qPrintable(entradas[0]));
 
-        const QStringList linhas = w.Log->toPlainText().split(u'\n');
+        const QStringList linhas = controle<QPlainTextEdit>(w, "Log")->toPlainText().split(u'\n');
         QCOMPARE(linhas.value(0), QStringLiteral("FBK: FDB = ") + banco);
         QCOMPARE(linhas.value(1), QStringLiteral("FBK: BKP = ") + arquivoBackup);
         QCOMPARE(linhas.value(2), QStringLiteral("FBK: Acompanhar = N"));
@@ -149,13 +150,13 @@ private slots:
             a.executeAndCommit(QStringLiteral("delete from clientes"));
         }
         mensagens.clear();
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         w.ArquivosSoltos({zip});
-        QCOMPARE(w.PaginaAtual(), w.tsBackup);
-        QCOMPARE(w.edtArquivo->text(), zip);
-        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
+        QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), zip);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(erros, QStringList{});
-        const QStringList restauracao = w.Log->toPlainText().split(u'\n');
+        const QStringList restauracao = controle<QPlainTextEdit>(w, "Log")->toPlainText().split(u'\n');
         QVERIFY2(restauracao.contains(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso")),
                  qPrintable(restauracao.join(u'|')));
         QVERIFY(restauracao.contains(QStringLiteral("FBK: Restauração Finalizada")));
@@ -197,18 +198,18 @@ private slots:
         w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
         w.sUsuario = fb.user;
         w.sSenha = fb.password;
-        clicar(w.rbBackup);
-        clicar(w.btnAvancar);
-        w.edtDestino->setText(pastaBackup);
-        clicar(w.btnAvancar);
-        clicar(w.ckLog);
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        controle<QLineEdit>(w, "edtDestino")->setText(pastaBackup);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        clicar(controle<TYUXCheckBox>(w, "ckLog"));
 
         // The window takes the line "FBK: Conectado." and then stays busy without handling any
         // event: the service must go on meanwhile (the window froze while it ran on its thread).
         bool viuConectado = false;
         bool servicoTrabalhou = false;
-        const auto conexao = connect(w.Log, &QPlainTextEdit::textChanged, &w, [&] {
-            if (viuConectado || !w.Log->toPlainText().contains(QStringLiteral("FBK: Conectado.")))
+        const auto conexao = connect(controle<QPlainTextEdit>(w, "Log"), &QPlainTextEdit::textChanged, &w, [&] {
+            if (viuConectado || !controle<QPlainTextEdit>(w, "Log")->toPlainText().contains(QStringLiteral("FBK: Conectado.")))
                 return;
             viuConectado = true;
             QVERIFY(w.Ocupado());
@@ -218,14 +219,14 @@ private slots:
                 QThread::msleep(20);
             }
         });
-        clicar(w.btnAvancar);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
         disconnect(conexao);
 
         QVERIFY(viuConectado);
         QVERIFY(servicoTrabalhou);
         QCOMPARE(erros, QStringList{});
-        QVERIFY(w.Log->toPlainText().contains(QStringLiteral("FBK: Backup Finalizado")));
-        for (QPushButton *b : {w.btnVoltar, w.btnAvancar, w.btnCancelar})
+        QVERIFY(controle<QPlainTextEdit>(w, "Log")->toPlainText().contains(QStringLiteral("FBK: Backup Finalizado")));
+        for (QPushButton *b : {controle<QPushButton>(w, "btnVoltar"), controle<QPushButton>(w, "btnAvancar"), controle<QPushButton>(w, "btnCancelar")})
             QVERIFY(b->isEnabled());
     }
 
@@ -256,28 +257,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.ArquivosSoltos({QDir(programa.path()).filePath(QStringLiteral("um.txt")),
                           QDir(programa.path()).filePath(QStringLiteral("dois.txt"))});
-        QCOMPARE(w.PaginaAtual(), w.tsFTP);
-        w.edtPastaFTPVarios->setText(QStringLiteral(" Cliente São Paulo "));
-        clicar(w.btnAvancar);
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
+        controle<QLineEdit>(w, "edtPastaFTPVarios")->setText(QStringLiteral(" Cliente São Paulo "));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
 
         QCOMPARE(erros, QStringList{});
-        QCOMPARE(w.PaginaAtual(), w.tsMsg);
-        QCOMPARE(w.edtPastaFTP->text(), QStringLiteral("ClienteSaoPaulo"));
+        QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
+        QCOMPARE(controle<QLineEdit>(w, "edtPastaFTP")->text(), QStringLiteral("ClienteSaoPaulo"));
         const QString remota = ftp.root + QStringLiteral("/YUX/CIDADES/ClienteSaoPaulo/");
         QFile um(remota + QStringLiteral("um.txt"));
         QVERIFY2(um.open(QIODevice::ReadOnly), qPrintable(um.fileName()));
         QCOMPARE(um.readAll(), QByteArray("primeiro"));
         QVERIFY(QFile::exists(remota + QStringLiteral("dois.txt")));
-        const QStringList linhas = w.Log->toPlainText().split(u'\n');
+        const QStringList linhas = controle<QPlainTextEdit>(w, "Log")->toPlainText().split(u'\n');
         QVERIFY2(linhas.contains(QStringLiteral("FTP: Arquivos Enviados com Sucesso")), qPrintable(linhas.join(u'|')));
         QCOMPARE(mensagens.last().text, QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"));
         QCOMPARE(mensagens.last().caption, QStringLiteral("FTP"));
-        QVERIFY(w.btnAvancar->isEnabled());
-        QVERIFY(w.btnCancelar->isVisible());
-        QVERIFY(!w.btnCancelarFTP->isVisible());
+        QVERIFY(controle<QPushButton>(w, "btnAvancar")->isEnabled());
+        QVERIFY(controle<QPushButton>(w, "btnCancelar")->isVisible());
+        QVERIFY(!controle<QPushButton>(w, "btnCancelarFTP")->isVisible());
         // The rules after "Avançar" hold for the upload too.
-        QVERIFY(w.btnSalvar->isVisible());
-        QVERIFY(!w.ckZIP->isChecked());
+        QVERIFY(controle<QPushButton>(w, "btnSalvar")->isVisible());
+        QVERIFY(!controle<TYUXCheckBox>(w, "ckZIP")->isChecked());
     }
 };
 

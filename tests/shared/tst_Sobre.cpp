@@ -80,10 +80,10 @@ private slots:
         QFETCH(QString, modulo);
         QFETCH(QString, versao);
         const QString arq = criarArquivo(*m_dir, nomeArquivo, conteudo);
-        for (auto variante : {TVarianteSobre::Backup, TVarianteSobre::GeradorRelatorios}) {
+        for (auto variante : {TVarianteBPL::Backup, TVarianteBPL::GeradorRelatorios}) {
             TfSobre f(nullptr, variante, arq);
             QCOMPARE(f.lbProductName->text(), modulo);
-            QLabel *lbVersao = variante == TVarianteSobre::Backup ? rotulo(&f, "lbVersaoModulo")
+            QLabel *lbVersao = variante == TVarianteBPL::Backup ? rotulo(&f, "lbVersaoModulo")
                                                                  : rotulo(&f, "Version");
             QVERIFY(lbVersao);
             QCOMPARE(lbVersao->text(), versao);
@@ -139,7 +139,7 @@ private slots:
 
     void sobreDoGeradorDeRelatorios()
     {
-        TfSobre f(nullptr, TVarianteSobre::GeradorRelatorios);
+        TfSobre f(nullptr, TVarianteBPL::GeradorRelatorios);
         QVERIFY(!rotulo(&f, "lbVersaoModulo"));
         QVERIFY(!rotulo(&f, "lbYuxServidor"));
         QCOMPARE(rotulo(&f, "Version")->pos(), QPoint(256, 48));
@@ -181,10 +181,10 @@ private slots:
 
     void scriptDoGeradorSoAparecePositivo()
     {
-        TfSobre nunca(nullptr, TVarianteSobre::GeradorRelatorios);
+        TfSobre nunca(nullptr, TVarianteBPL::GeradorRelatorios);
         nunca.show();
         QVERIFY(!nunca.lbScript->isVisible());
-        TfSobre com(nullptr, TVarianteSobre::GeradorRelatorios);
+        TfSobre com(nullptr, TVarianteBPL::GeradorRelatorios);
         com.SetUltimoScript(42);
         com.show();
         QVERIFY(com.lbScript->isVisible());

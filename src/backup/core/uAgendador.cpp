@@ -4,6 +4,7 @@
 #include "backup/core/uHistoricoBackup.h"
 #include "backup/core/uRotinasBanco.h"
 #include "backup/core/uTBackupConfig.h"
+#include "backup/core/uTZorvantiConexoes.h"
 #include "platform/core/Error.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/dataset/DataSet.h"
@@ -249,11 +250,11 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
         }
         FJanela.Repintar();
 
-        FJanela.ExecutarBackup();
+        const TOpcoesExecucao opcoes = FJanela.ExecutarBackup();
 
         // The run packs whenever the icon shows during an automatic run, and then deletes the
         // plain backup: the record names the archive in that case too.
-        const bool compactado = FJanela.Opcao(QStringLiteral("ckZIP")) || FIcone.Visivel();
+        const bool compactado = opcoes.bZIP || FIcone.Visivel();
         const QString produzido = compactado ? TCompactar::NomeArquivoZip(arquivo) : arquivo;
         AlterarRegistro([&] { FHistorico.DefinirArquivo(produzido); });
 
@@ -352,7 +353,7 @@ void TAgendador::Copiar(const QString &arquivo)
     QString destino = FConfig.PastaCopia();
     if (!destino.endsWith(u'/') && !destino.endsWith(u'\\'))
         destino += u'/';
-    destino += TRotinasBanco::NomeDe(arquivo);
+    destino += NomeCaminhoServidor(arquivo);
     try {
         TCompactar::CopiarArquivo(arquivo, destino);
     } catch (const zv::Error &e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/core/uOpcoesExecucao.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -40,12 +42,10 @@ public:
     virtual void DefinirArquivoDestino(const QString &arquivo) = 0;
     // The naming rule: folder + prefix + "YYYYMMDD_HHNN" + "." + extension.
     virtual QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) = 0;
-    // An option box of the window by name ("ckZIP").
-    virtual bool Opcao(const QString &nome) const = 0;
     virtual void Repintar() = 0;
     // The full backup run of `edtArquivo`, unattended (no questions, packing forced while the
-    // icon shows). Throws on failure.
-    virtual void ExecutarBackup() = 0;
+    // icon shows). Throws on failure; returns the options it ran with.
+    virtual TOpcoesExecucao ExecutarBackup() = 0;
     // Upload of the run's file (its full path: the record's field may be cut) to the configured
     // server. Throws on failure.
     virtual void EnviarFTPAgendado(const QString &arquivo) = 0;

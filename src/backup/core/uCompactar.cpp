@@ -1,6 +1,6 @@
 #include "backup/core/uCompactar.h"
 
-#include "backup/core/uContextoZipFTP.h"
+#include "backup/core/uContextoExecucao.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ const QStringList TCompactar::ExtensoesSemCompressao = {
     "gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
     "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
 
-TCompactar::TCompactar(TContextoZipFTP &contexto) : m_ctx(contexto)
+TCompactar::TCompactar(TContextoExecucao &contexto) : m_ctx(contexto)
 {
     m_zip.setStoredExtensions(ExtensoesSemCompressao);
     m_zip.setDeflateLevel(6);
@@ -112,16 +112,16 @@ void TCompactar::IncluirOutro(QList<zv::archive::Entry> &lista, const QString &c
 QList<zv::archive::Entry> TCompactar::ListaArquivos() const
 {
     QList<zv::archive::Entry> lista;
-    const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
+    const QString arquivo = m_ctx.Opcoes().sArquivo;
     lista.append({arquivo, NomeGuardado(arquivo)});
-    const QString logBkp = m_ctx.LogBkp();
+    const QString logBkp = m_ctx.Opcoes().sLogBkp;
     if (!logBkp.isEmpty() && QFileInfo(logBkp).isFile())
         lista.append({logBkp, NomeGuardado(logBkp)});
     // A scheduled run packs them whatever the window looks like (minimised, it still counts as
     // visible on desktops without a notification area).
-    if (!m_ctx.Opcao(QStringLiteral("ckArquivos")) && !m_ctx.ExecucaoAutomatica())
+    if (!m_ctx.Opcoes().bOutrosArquivos && !m_ctx.Opcoes().bAutomatica)
         return lista;
-    for (const QString &entrada : m_ctx.OutrosArquivos()) {
+    for (const QString &entrada : m_ctx.Opcoes().lOutrosArquivos) {
         if (!entrada.contains(QStringLiteral("*."))) {
             IncluirOutro(lista, entrada, QFileInfo(entrada).absolutePath());
             continue;
@@ -169,7 +169,7 @@ void TCompactar::CopiarArquivo(const QString &arquivo, const QString &destino)
 
 void TCompactar::ZipMessage(const Event &evento)
 {
-    const bool verbose = m_ctx.Opcao(QStringLiteral("ckVerbose"));
+    const bool verbose = m_ctx.Opcoes().bVerbose;
     switch (evento.kind) {
     case EventKind::Adding:
         if (verbose)
@@ -205,7 +205,7 @@ void TCompactar::CompactarBackup()
     m_ctx.MostrarProgresso(true);
     m_ctx.ProcessarMensagens();
 
-    const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
+    const QString arquivo = m_ctx.Opcoes().sArquivo;
     const QString arquivoZip = NomeArquivoZip(arquivo);
     int sucesso = 0;
     bool cancelado = false;
@@ -215,7 +215,7 @@ void TCompactar::CompactarBackup()
     if (arquivo.toUpper().contains(QStringLiteral("A:")) && !m_ctx.DriveDisponivel(u'A')) {
         cancelado = !m_ctx.Mensagem(
             QStringLiteral("O Disquete não esta no Drive\r\rClique em \"OK\" quando estiver pronto."),
-            QStringLiteral("Validação"), TContextoZipFTP::TIcone::Aviso, true);
+            QStringLiteral("Validação"), TContextoExecucao::TIcone::Aviso, true);
     }
 
     if (!cancelado) {
@@ -254,8 +254,8 @@ void TCompactar::CompactarBackup()
     // only copy of the backup.
     if (completo) {
         QFile::remove(arquivo);
-        if (!m_ctx.LogBkp().isEmpty())
-            QFile::remove(m_ctx.LogBkp());
+        if (!m_ctx.Opcoes().sLogBkp.isEmpty())
+            QFile::remove(m_ctx.Opcoes().sLogBkp);
     } else {
         m_ctx.AdicionarLog(cancelado
                                ? QStringLiteral("ZIP: Arquivos de backup mantidos: compactação cancelada")
@@ -263,18 +263,18 @@ void TCompactar::CompactarBackup()
     }
     m_ctx.CursorEspera(false);
 
-    const bool mostrar = m_ctx.JanelaVisivel() && !m_ctx.Opcao(QStringLiteral("ckDesligar")) &&
-                         !m_ctx.Opcao(QStringLiteral("ckFTP")) && !m_ctx.ExecucaoAutomatica();
+    const bool mostrar = m_ctx.JanelaVisivel() && !m_ctx.Opcoes().bDesligar &&
+                         !m_ctx.Opcoes().bFTP && !m_ctx.Opcoes().bAutomatica;
     if (sucesso > 0 && completo && QFileInfo::exists(arquivoZip)) {
         if (mostrar)
             m_ctx.Mensagem(QStringLiteral("Backup realizado com Sucesso !"), QStringLiteral("Zip"),
-                           TContextoZipFTP::TIcone::Informacao);
+                           TContextoExecucao::TIcone::Informacao);
         m_ctx.AdicionarLog(QStringLiteral("ZIP: Backup Finalizado."));
     } else {
         if (mostrar)
             m_ctx.Mensagem(QStringLiteral("Erro na realização do Backup !\r\rVerifique se ninguém está "
                                           "usando o sistema e tente refazê-lo!!!"),
-                           QStringLiteral("Zip"), TContextoZipFTP::TIcone::Erro);
+                           QStringLiteral("Zip"), TContextoExecucao::TIcone::Erro);
         m_ctx.AdicionarLog(QStringLiteral("ZIP: Seu Backup não finalizou corretamente"));
     }
     m_ctx.MostrarProgresso(false);
@@ -315,7 +315,7 @@ bool TCompactar::ExtrairBackup(QString &principal, QString &log)
     m_ctx.TextoProgresso(QString());
     m_ctx.MostrarProgresso(true);
 
-    const QString arquivoZip = m_ctx.Texto(QStringLiteral("edtArquivo"));
+    const QString arquivoZip = m_ctx.Opcoes().sArquivo;
     BKPDIR = PastaExtracao(QFileInfo(arquivoZip).absolutePath());
     if (BKPDIR.isEmpty()) {
         m_ctx.MostrarProgresso(false);

@@ -7,20 +7,20 @@
 #include <QString>
 #include <QStringList>
 
-class TContextoZipFTP;
+class TContextoExecucao;
 
 // Packing of a backup run's files into a ZIP archive beside the backup file, and extraction of
 // an archive for a restore. Runs on the caller's thread; the window stays alive through the
 // context's ProcessarMensagens.
 class TCompactar {
 public:
-    explicit TCompactar(TContextoZipFTP &contexto);
+    explicit TCompactar(TContextoExecucao &contexto);
 
     // Packs the run's files into a fresh archive that takes the archive's name only once it
     // read back complete; deletes the plain backup files only then. Raises when packing or the
     // archive test fails, or when a link or another user's file holds the archive's name.
     void CompactarBackup();
-    // Extracts the archive named by edtArquivo into BKPDIR, a private folder made by this call;
+    // Extracts the run's archive (its options' file) into BKPDIR, a private folder made by this call;
     // fills the paths of the main and the log backup found in it (empty when none). True when
     // the extraction succeeded.
     bool ExtrairBackup(QString &principal, QString &log);
@@ -55,6 +55,6 @@ private:
     // A private extraction folder made now beside the archive; empty when none could be made.
     QString PastaExtracao(const QString &pastaZip);
 
-    TContextoZipFTP &m_ctx;
+    TContextoExecucao &m_ctx;
     zv::archive::ZipArchive m_zip;
 };

@@ -2,7 +2,7 @@
 
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContasInternas.h"
-#include "backup/core/uContextoZipFTP.h"
+#include "backup/core/uContextoExecucao.h"
 #include "shared/core/uTFuncoes.h"
 
 #include <QFileInfo>
@@ -59,7 +59,7 @@ const QString kCanceladoPeloUsuario = QStringLiteral("Envio ao FTP cancelado pel
 
 } // namespace
 
-TEnviarFTP::TEnviarFTP(TContextoZipFTP &contexto) : m_ctx(contexto) {}
+TEnviarFTP::TEnviarFTP(TContextoExecucao &contexto) : m_ctx(contexto) {}
 
 zv::ftp::Settings TEnviarFTP::ContaSuporte()
 {
@@ -112,7 +112,7 @@ void TEnviarFTP::RegistrarErro(const zv::Error &erro)
 
 void TEnviarFTP::IdFTP1WorkBegin(qint64 esperado)
 {
-    if (m_ctx.Opcao(QStringLiteral("rbBackup"))) {
+    if (m_ctx.Opcoes().Tarefa == TTarefa::Backup) {
         m_ctx.MostrarProgresso(true);
         m_ctx.MostrarBotaoCancelarFTP(true);
         m_ctx.MostrarBotaoFechar(false);
@@ -138,8 +138,8 @@ bool TEnviarFTP::IdFTP1Work(qint64 feito)
 
 void TEnviarFTP::IdFTP1WorkEnd(bool concluido)
 {
-    const bool backup = m_ctx.Opcao(QStringLiteral("rbBackup"));
-    const bool automatica = m_ctx.ExecucaoAutomatica();
+    const bool backup = m_ctx.Opcoes().Tarefa == TTarefa::Backup;
+    const bool automatica = m_ctx.Opcoes().bAutomatica;
     if (m_ftp.isConnected() && (backup || automatica)) {
         m_ftp.quit();
         m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
@@ -150,9 +150,9 @@ void TEnviarFTP::IdFTP1WorkEnd(bool concluido)
     if (concluido && m_posicao == m_maximo) {
         m_ctx.AdicionarLog(QStringLiteral("FTP: Backup Enviado com Sucesso"));
         // A list of files ends with one box of its own.
-        if (backup && !m_ctx.Opcao(QStringLiteral("ckDesligar")) && !automatica)
+        if (backup && !m_ctx.Opcoes().bDesligar && !automatica)
             m_ctx.Mensagem(QStringLiteral("Backup Enviado ao FTP da Zorvanti com Sucesso"),
-                           QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
+                           QStringLiteral("FTP"), TContextoExecucao::TIcone::Informacao);
     }
     if (backup) {
         m_ctx.MostrarBotaoCancelarFTP(false);
@@ -186,19 +186,19 @@ void TEnviarFTP::EnviarFTP()
         m_ftp.quit();
 
     const QString obrigatoria = QStringLiteral("Pasta é de Preenchimento Obrigatório");
-    const QString digitada = m_ctx.Texto(QStringLiteral("edtPastaFTP"));
+    const QString digitada = m_ctx.Opcoes().sPastaFTP;
     if (digitada.trimmed().isEmpty()) {
         m_ctx.AdicionarLog(obrigatoria);
         throw zv::Error(obrigatoria);
     }
     const QString cliente = NormalizarPasta(digitada);
-    m_ctx.DefinirTexto(QStringLiteral("edtPastaFTP"), cliente);
+    m_ctx.Opcoes().sPastaFTP = cliente;
     if (cliente.isEmpty()) {
         m_ctx.AdicionarLog(obrigatoria);
         throw zv::Error(obrigatoria);
     }
 
-    const bool backup = m_ctx.Opcao(QStringLiteral("rbBackup"));
+    const bool backup = m_ctx.Opcoes().Tarefa == TTarefa::Backup;
     if (backup)
         m_ctx.AdicionarLog(QString());
     m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
@@ -210,9 +210,9 @@ void TEnviarFTP::EnviarFTP()
     m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
     if (!m_ftp.isConnected()) {
         m_ctx.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
-        if (!m_ctx.Opcao(QStringLiteral("ckDesligar")))
+        if (!m_ctx.Opcoes().bDesligar)
             m_ctx.Mensagem(QStringLiteral("Não foi possível conectar ao FTP"), QStringLiteral("FTP"),
-                           TContextoZipFTP::TIcone::Aviso);
+                           TContextoExecucao::TIcone::Aviso);
         return;
     }
 
@@ -262,7 +262,7 @@ void TEnviarFTP::EnviarFTP()
     try {
         // Every folder is named from the login folder, for creating and entering alike: an
         // account that sees the whole server logs in below its root.
-        const QString sistema = m_ctx.Texto(QStringLiteral("lbSis"));
+        const QString sistema = m_ctx.Opcoes().sSistema;
         const QString pastaSistema = m_ftp.currentDirectory() + sistema + u'/';
         const QString pastaClientes = pastaSistema + QStringLiteral("CIDADES/");
         const QString pastaCliente = pastaClientes + cliente + u'/';
@@ -284,10 +284,10 @@ void TEnviarFTP::EnviarFTP()
 
         m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
         if (backup) {
-            const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
-            if (!Enviar(m_ctx.Opcao(QStringLiteral("ckZIP")) ? TCompactar::NomeArquivoZip(arquivo) : arquivo))
+            const QString arquivo = m_ctx.Opcoes().sArquivo;
+            if (!Enviar(m_ctx.Opcoes().bZIP ? TCompactar::NomeArquivoZip(arquivo) : arquivo))
                 throw zv::Error(kCanceladoPeloUsuario);
-        } else if (m_ctx.Opcao(QStringLiteral("rbEnviarFTP"))) {
+        } else if (m_ctx.Opcoes().Tarefa == TTarefa::EnviarFTP) {
             EnviarListaFTP();
         }
     } catch (...) {
@@ -308,7 +308,7 @@ void TEnviarFTP::EnviarListaFTP()
         m_ctx.MostrarBotaoFechar(true);
     };
 
-    const QStringList lista = m_ctx.ListaFTP();
+    const QStringList lista = m_ctx.Opcoes().lListaFTP;
     const qsizetype n = lista.size();
     qsizetype enviados = 0;
     try {
@@ -340,10 +340,10 @@ void TEnviarFTP::EnviarListaFTP()
         m_ctx.AdicionarLog(n < 2 ? QStringLiteral("FTP: Arquivo Enviado com Sucesso")
                                  : QStringLiteral("FTP: Arquivos Enviados com Sucesso"));
         m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
-        if (!m_ctx.Opcao(QStringLiteral("ckDesligar")))
+        if (!m_ctx.Opcoes().bDesligar)
             m_ctx.Mensagem(n < 2 ? QStringLiteral("Arquivo Enviado ao FTP da Zorvanti com Sucesso")
                                  : QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"),
-                           QStringLiteral("FTP"), TContextoZipFTP::TIcone::Informacao);
+                           QStringLiteral("FTP"), TContextoExecucao::TIcone::Informacao);
     }
 }
 
@@ -356,7 +356,7 @@ void TEnviarFTP::EnviarFTPAgendado()
     m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
     m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
 
-    const TContextoZipFTP::TDestinoFTP destino = m_ctx.DestinoFTP();
+    const TDestinoFTP destino = m_ctx.Opcoes().DestinoFTP;
     VerificarCampo(QStringLiteral("Porta"), destino.Porta);
     const QString pasta = PastaAgendada(destino.Pasta);
     zv::ftp::Settings s;
@@ -414,7 +414,7 @@ void TEnviarFTP::EnviarFTPAgendado()
             }
         }
         m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
-        if (!Enviar(m_ctx.ArquivoHistorico()))
+        if (!Enviar(m_ctx.Opcoes().sArquivoAgendado))
             throw zv::Error(kCanceladoPeloUsuario);
     } catch (...) {
         desconectar();

@@ -4,14 +4,14 @@
 
 #include <QString>
 
-class TContextoZipFTP;
+class TContextoExecucao;
 
 // Uploads to the support server (after a wizard backup, or a list of files) and to the server
 // of the backup configuration (scheduled runs). Runs on the caller's thread; the progress
 // events let the window process its events, which is how "Cancelar FTP" can be pressed.
 class TEnviarFTP {
 public:
-    explicit TEnviarFTP(TContextoZipFTP &contexto);
+    explicit TEnviarFTP(TContextoExecucao &contexto);
 
     // Each throws when nothing or not everything was sent (folder that cannot be entered,
     // cancel, lost server), after logging, so that the caller records a failure and skips
@@ -47,7 +47,7 @@ private:
     bool Enviar(const QString &caminho);
     void RegistrarErro(const zv::Error &erro);
 
-    TContextoZipFTP &m_ctx;
+    TContextoExecucao &m_ctx;
     zv::ftp::Session m_ftp;
     qint64 m_posicao = 0;
     qint64 m_maximo = 0;

@@ -69,7 +69,8 @@ void FecharLista(DataSet &cds, const QString &arquivo)
 }
 
 THistoricoBackup::THistoricoBackup(const QString &pastaPrograma, QObject *parent)
-    : QObject(parent), m_cds(new DataSet(this)), m_pasta(pastaPrograma)
+    : QObject(parent), m_cds(new DataSet(this)), m_pasta(pastaPrograma),
+      m_arqLog(QDir(pastaPrograma).filePath(QStringLiteral("LOGBKP.XML")))
 {
     m_cds->setObjectName(QStringLiteral("cdsYuxLogBkp"));
     m_cds->setFields(Campos());
@@ -107,8 +108,7 @@ QList<TColunaGrade> THistoricoBackup::ColunasGrade()
 
 void THistoricoBackup::AbreLogBkp()
 {
-    if (m_arqLog.isEmpty()) {
-        m_arqLog = QDir(m_pasta).filePath(QStringLiteral("LOGBKP.XML"));
+    if (m_cds->fileName().isEmpty()) {
         m_cds->setFileName(m_arqLog);
         zv::removeStaleSaveFiles(m_arqLog);
     }

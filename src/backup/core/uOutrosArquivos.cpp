@@ -11,7 +11,8 @@ using zv::data::DataSet;
 using zv::data::FieldDef;
 
 TOutrosArquivos::TOutrosArquivos(const QString &pastaPrograma, QObject *parent)
-    : QObject(parent), m_cds(new DataSet(this)), m_pasta(pastaPrograma)
+    : QObject(parent), m_cds(new DataSet(this)), m_pasta(pastaPrograma),
+      m_arqOutros(QDir(pastaPrograma).filePath(QStringLiteral("BKPARQ.XML")))
 {
     m_cds->setObjectName(QStringLiteral("cdsArquivos"));
     m_cds->setFields(Campos());
@@ -47,8 +48,7 @@ QList<TColunaGrade> TOutrosArquivos::ColunasGrade()
 
 void TOutrosArquivos::AbreOutrosArquivos()
 {
-    if (m_arqOutros.isEmpty()) {
-        m_arqOutros = QDir(m_pasta).filePath(QStringLiteral("BKPARQ.XML"));
+    if (m_cds->fileName().isEmpty()) {
         m_cds->setFileName(m_arqOutros);
         zv::removeStaleSaveFiles(m_arqOutros);
     }

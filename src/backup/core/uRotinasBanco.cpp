@@ -2,6 +2,7 @@
 
 #include "backup/core/uContasInternas.h"
 #include "backup/core/uContextoExecucao.h"
+#include "backup/core/uTZorvantiConexoes.h"
 #include "platform/core/Error.h"
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -67,7 +69,7 @@ void desconectar(zv::fb::Service &svc)
 } // namespace
 
 TRotinasBanco::TRotinasBanco(TContextoExecucao &contexto)
-    : m_ctx(contexto), m_relogio([] { return QDateTime::currentDateTime(); })
+    : m_ctx(contexto), m_compactar(contexto), m_ftp(contexto), m_relogio([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -96,26 +98,9 @@ void TRotinasBanco::Repintar()
     m_ctx.ProcessarMensagens();
 }
 
-bool TRotinasBanco::Opcao(const QString &nome) const
-{
-    return m_ctx.Opcao(nome);
-}
-
-QString TRotinasBanco::PastaDe(const QString &caminho)
-{
-    const qsizetype i = qMax(caminho.lastIndexOf(u'\\'), caminho.lastIndexOf(u'/'));
-    return i < 0 ? QString() : caminho.left(i + 1);
-}
-
-QString TRotinasBanco::NomeDe(const QString &caminho)
-{
-    const qsizetype i = qMax(caminho.lastIndexOf(u'\\'), caminho.lastIndexOf(u'/'));
-    return caminho.mid(i + 1);
-}
-
 QString TRotinasBanco::ExtensaoDe(const QString &caminho)
 {
-    const QString nome = NomeDe(caminho);
+    const QString nome = NomeCaminhoServidor(caminho);
     const qsizetype i = nome.lastIndexOf(u'.');
     return i < 0 ? QString() : nome.mid(i).toUpper();
 }
@@ -136,8 +121,8 @@ void TRotinasBanco::LinhasCabecalho(const QString &db, const QString &bkp)
 {
     Log(QStringLiteral("FBK: FDB = ") + db);
     Log(QStringLiteral("FBK: BKP = ") + bkp);
-    Log(QStringLiteral("FBK: Acompanhar = ") + TFuncoes::ConverteBoolean(Opcao(QStringLiteral("ckVerbose"))));
-    Log(QStringLiteral("FBK: Outros Arquivos = ") + TFuncoes::ConverteBoolean(Opcao(QStringLiteral("ckArquivos"))));
+    Log(QStringLiteral("FBK: Acompanhar = ") + TFuncoes::ConverteBoolean(m_ctx.Opcoes().bVerbose));
+    Log(QStringLiteral("FBK: Outros Arquivos = ") + TFuncoes::ConverteBoolean(m_ctx.Opcoes().bOutrosArquivos));
     Log(kSeparador);
 }
 
@@ -158,7 +143,7 @@ QString TRotinasBanco::MensagemUsuarios(int n) const
 
 zv::fb::ServiceParams TRotinasBanco::Credenciais(const QString &db) const
 {
-    const TCamposConexao &cx = m_ctx.Conexao();
+    const TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     zv::fb::ServiceParams sp{cx.sServidor, cx.sUsuario, cx.sSenha};
     if (ExtensaoDe(db) == u".DAT") {
         sp.user = kUsuarioFixo;
@@ -188,7 +173,7 @@ QString TRotinasBanco::ProblemaPastaDestino(const QString &pasta, const QString 
 zv::fb::PendingBackup TRotinasBanco::PrepararDestino(const QString &db, const QString &bkp,
                                                     zv::fb::ServerAccount &conta)
 {
-    const QString pasta = PastaDe(bkp);
+    const QString pasta = PastaCaminhoServidor(bkp);
     conta = zv::fb::localServerAccount(db);
     // Only a destination on this computer can be checked and made here; a remote server's
     // folder is the server's business.
@@ -220,12 +205,12 @@ zv::fb::PendingBackup TRotinasBanco::PrepararDestino(const QString &db, const QS
 
 void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 {
-    const bool verbose = Opcao(QStringLiteral("ckVerbose"));
-    const bool validar = Opcao(QStringLiteral("rbBackup"));
+    const bool verbose = m_ctx.Opcoes().bVerbose;
+    const bool validar = m_ctx.Opcoes().Tarefa == TTarefa::Backup;
     bool erro = false;
 
     auto fim = [&] {
-        if (erro && !m_ctx.ExecucaoAutomatica()
+        if (erro && !m_ctx.Opcoes().bAutomatica
             && m_ctx.Pergunta(QStringLiteral("Deseja Salvar o Log do Backup para Envio ao Suporte?"),
                               QStringLiteral("Suporte")))
             m_ctx.SalvarLog();
@@ -263,7 +248,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         Repintar();
         std::optional<zv::fb::Service> svc;
         try {
-            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), sp));
+            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), sp));
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoConectou + u':');
@@ -301,7 +286,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             Log(kNaoFezBackup + u':');
             QString motivo = e.message();
             if (semAcessoAoArquivo(e.message())) {
-                motivo = contaDoServidor(conta) + QStringLiteral(" não pode gravar na pasta \"%1\".").arg(PastaDe(bkp));
+                motivo = contaDoServidor(conta) + QStringLiteral(" não pode gravar na pasta \"%1\".").arg(PastaCaminhoServidor(bkp));
                 Log(QStringLiteral("FBK: ") + motivo);
             }
             Log(e.message());
@@ -335,7 +320,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         }
 
         // Written by the server under its own name: no rights for others, where this user may.
-        if (servidorNomeou && QFileInfo(PastaDe(bkp)).isDir())
+        if (servidorNomeou && QFileInfo(PastaCaminhoServidor(bkp)).isDir())
             zv::fb::removeOthersAccess(bkp);
         if (legivelPorOutros)
             Log(QStringLiteral("FBK: Atenção: o backup pode ser lido por outros usuários deste computador; inclua "
@@ -365,31 +350,31 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 
 void TRotinasBanco::BackupCompleto()
 {
-    TCamposConexao &cx = m_ctx.Conexao();
+    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     // Packing takes the log backup from here: never one of an earlier run.
-    m_ctx.DefinirLogBkp(QString());
-    const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
+    m_ctx.Opcoes().sLogBkp.clear();
+    const QString arquivo = m_ctx.Opcoes().sArquivo;
     ExecutarBackup(cx.sCaminhoFDB, arquivo);
 
-    const bool ckLog = Opcao(QStringLiteral("ckLog"));
+    const bool ckLog = m_ctx.Opcoes().bLogBanco;
     bool incluirLog = ckLog;
     if (cx.sServidor.toLower().contains(QStringLiteral("localhost")) && ckLog)
         incluirLog = QFile::exists(cx.sCaminhoDAT);
     if (incluirLog) {
         try {
-            const QString logBkp = NomeArquivoBackup(PastaDe(arquivo), QStringLiteral("LOGBKP"), QStringLiteral("FBK"));
-            m_ctx.DefinirLogBkp(logBkp);
+            const QString logBkp = NomeArquivoBackup(PastaCaminhoServidor(arquivo), QStringLiteral("LOGBKP"), QStringLiteral("FBK"));
+            m_ctx.Opcoes().sLogBkp = logBkp;
             ExecutarBackup(cx.sCaminhoDAT, logBkp);
         } catch (const std::exception &) {
             // Its lines and question have been shown; packing and upload go on without it.
-            m_ctx.DefinirLogBkp(QString());
+            m_ctx.Opcoes().sLogBkp.clear();
         }
     }
 
-    if (Opcao(QStringLiteral("ckZIP")) || (m_ctx.ExecucaoAutomatica() && m_ctx.IconeVisivel()))
-        m_ctx.CompactarBackup();
-    if (Opcao(QStringLiteral("ckFTP")))
-        m_ctx.EnviarFTP();
+    if (m_ctx.Opcoes().bZIP || (m_ctx.Opcoes().bAutomatica && m_ctx.Opcoes().bIconeVisivel))
+        m_compactar.CompactarBackup();
+    if (m_ctx.Opcoes().bFTP)
+        m_ftp.EnviarFTP();
     m_ctx.ChecaDesligar();
 }
 
@@ -397,7 +382,7 @@ void TRotinasBanco::BackupCompleto()
 
 int TRotinasBanco::UsuariosConectados(const QString &db)
 {
-    const TCamposConexao &cx = m_ctx.Conexao();
+    const TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     zv::fb::ConnectionParams p;
     p.server = cx.sServidor;
     p.database = db;
@@ -407,7 +392,7 @@ int TRotinasBanco::UsuariosConectados(const QString &db)
         p.user = kUsuarioContagem;
         p.password = TContasInternas::SenhaBanco(kUsuarioContagem);
     }
-    return zv::fb::countOtherAttachments(zv::fb::Client::load(m_ctx.BibliotecaCliente()), p);
+    return zv::fb::countOtherAttachments(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), p);
 }
 
 bool TRotinasBanco::CopiarArquivo(const QString &de, const QString &para)
@@ -445,7 +430,7 @@ bool TRotinasBanco::DescartarBancoTemporario(const QString &caminho)
         if (dono.endsWith(kRestaurando))
             dono.chop(kRestaurando.size());
         const zv::fb::ServiceParams sp = Credenciais(dono);
-        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_ctx.BibliotecaCliente()),
+        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente),
                                                            {sp.server, caminho, sp.user, sp.password, {}, {}});
         a.drop();
         return true;
@@ -465,7 +450,7 @@ int TRotinasBanco::TamanhoPagina(const QString &bkp)
 
 void TRotinasBanco::RestaurarServico(const QString &bkp, const QString &alvo, zv::fb::RestoreMode modo, bool verbose)
 {
-    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), Credenciais(alvo));
+    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), Credenciais(alvo));
     MarcaServico ativo(m_servicoAtivo);
     svc.startRestore(bkp, alvo, modo, verbose, TamanhoPagina(bkp), 0);
     svc.readAll([&](const QString &linha) {
@@ -478,14 +463,14 @@ void TRotinasBanco::RestaurarServico(const QString &bkp, const QString &alvo, zv
 
 void TRotinasBanco::GuardarBancoAtual(const QString &db)
 {
-    const QString novo = PastaDe(db) + Agora().toString(QStringLiteral("yyyyMMddHHmm")) + u'_' + NomeDe(db);
+    const QString novo = PastaCaminhoServidor(db) + Agora().toString(QStringLiteral("yyyyMMddHHmm")) + u'_' + NomeCaminhoServidor(db);
     if (MoverArquivo(db, novo)) {
-        Log(QStringLiteral("Banco de dados renomeado de \"%1\" para \"%2\"").arg(NomeDe(db), NomeDe(novo)));
+        Log(QStringLiteral("Banco de dados renomeado de \"%1\" para \"%2\"").arg(NomeCaminhoServidor(db), NomeCaminhoServidor(novo)));
         return;
     }
     Log(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"));
     if (CopiarArquivo(db, novo)) {
-        Log(QStringLiteral("Banco de dados copiado de \"%1\" para \"%2\"").arg(NomeDe(db), NomeDe(novo)));
+        Log(QStringLiteral("Banco de dados copiado de \"%1\" para \"%2\"").arg(NomeCaminhoServidor(db), NomeCaminhoServidor(novo)));
         return;
     }
     // This user may not write in the database folder: the server keeps the copy as a backup.
@@ -493,13 +478,13 @@ void TRotinasBanco::GuardarBancoAtual(const QString &db)
     if (zv::fb::checkDestination(copia, {}) == zv::fb::Destination::Free) {
         try {
             zv::fb::Service svc =
-                zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), Credenciais(db));
+                zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), Credenciais(db));
             MarcaServico ativo(m_servicoAtivo);
             svc.startBackup(db, copia, false);
             svc.readAll([](const QString &) {});
             svc.detach();
             zv::fb::removeOthersAccess(copia);
-            Log(QStringLiteral("Banco de dados guardado pelo servidor em \"%1\"").arg(NomeDe(copia)));
+            Log(QStringLiteral("Banco de dados guardado pelo servidor em \"%1\"").arg(NomeCaminhoServidor(copia)));
             return;
         } catch (const zv::Error &e) {
             Log(e.message());
@@ -513,12 +498,12 @@ void TRotinasBanco::GuardarBancoAtual(const QString &db)
 
 void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, bool validando)
 {
-    const bool verbose = Opcao(QStringLiteral("ckVerbose"));
+    const bool verbose = m_ctx.Opcoes().bVerbose;
     bool erro = false;
 
     // A validation's failure is asked about by the backup run it belongs to.
     auto fim = [&] {
-        if (erro && !validando && !m_ctx.ExecucaoAutomatica()
+        if (erro && !validando && !m_ctx.Opcoes().bAutomatica
             && m_ctx.Pergunta(QStringLiteral("Deseja Salvar o Log da Restauração para Envio ao Suporte?"),
                               QStringLiteral("Suporte")))
             m_ctx.SalvarLog();
@@ -545,7 +530,7 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
             Log(QStringLiteral("Não foi possível renomear o banco de dados antes da restauração"));
 
         const zv::fb::ServerAccount conta = zv::fb::localServerAccount(db);
-        const QString pastaBkp = PastaDe(bkp);
+        const QString pastaBkp = PastaCaminhoServidor(bkp);
         if (!pastaBkp.isEmpty() && QFileInfo(pastaBkp).isDir() && !zv::fb::accountCanEnter(conta, pastaBkp)) {
             erro = true;
             Recusar(contaDoServidor(conta) + QStringLiteral(" não tem acesso à pasta \"%1\".").arg(pastaBkp),
@@ -581,7 +566,7 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
         }
         std::optional<zv::fb::Service> svc;
         try {
-            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.BibliotecaCliente()), sp));
+            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), sp));
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoConectou + u':');
@@ -677,25 +662,27 @@ void TRotinasBanco::InstalarRestaurado(const QString &restaurado, const QString 
 
 void TRotinasBanco::RestaurarSelecionado()
 {
-    TCamposConexao &cx = m_ctx.Conexao();
+    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
     QString principal;
     QString log;
-    const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
+    const QString arquivo = m_ctx.Opcoes().sArquivo;
     if (arquivo.toUpper().contains(QStringLiteral(".ZIP"))) {
-        if (m_ctx.ExtrairBackup(principal, log) && principal.isEmpty())
+        // The window shows where the archive went even when extracting failed.
+        const auto pasta = qScopeGuard([this] { m_ctx.Opcoes().sPastaExtracao = m_compactar.BKPDIR; });
+        if (m_compactar.ExtrairBackup(principal, log) && principal.isEmpty())
             Log(QStringLiteral("FKP: Arquivo FBK não Encontrado"));
         Log(QString());
     } else {
         principal = arquivo;
     }
     // The log database is replaced only when the user asked for it.
-    if (!log.isEmpty() && Opcao(QStringLiteral("ckLog")))
+    if (!log.isEmpty() && m_ctx.Opcoes().bLogBanco)
         ExecutarRestauracao(log, cx.sCaminhoDAT, false);
     if (!principal.isEmpty())
         ExecutarRestauracao(principal, cx.sCaminhoFDB, false);
-    if (m_ctx.JanelaVisivel() && !Opcao(QStringLiteral("ckDesligar")))
+    if (m_ctx.JanelaVisivel() && !m_ctx.Opcoes().bDesligar)
         m_ctx.Mensagem(QStringLiteral("Término da Restauração do Backup"), QStringLiteral("Restaurar"),
-                       TContextoZipFTP::TIcone::Informacao);
+                       TContextoExecucao::TIcone::Informacao);
     m_ctx.ChecaDesligar();
 }
 
@@ -705,8 +692,8 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 {
     QString p = pasta;
     if (p.trimmed().isEmpty()) {
-        const QString fdb = m_ctx.Conexao().sCaminhoFDB;
-        p = fdb.isEmpty() ? QString() : PastaDe(fdb);
+        const QString fdb = m_ctx.Opcoes().Conexao.sCaminhoFDB;
+        p = fdb.isEmpty() ? QString() : PastaCaminhoServidor(fdb);
         // No folder at all (no database path, or a bare file name): the executable's folder.
         if (p.isEmpty())
             p = QCoreApplication::applicationDirPath() + u'/';
@@ -722,8 +709,8 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 
 void TRotinasBanco::BackupRestore()
 {
-    TCamposConexao &cx = m_ctx.Conexao();
-    m_ctx.DefinirLogBkp(QString());
+    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
+    m_ctx.Opcoes().sLogBkp.clear();
     const int n = UsuariosConectados(cx.sCaminhoFDB);
     if (n > 0) {
         const QString msg = MensagemUsuarios(n);
@@ -735,15 +722,15 @@ void TRotinasBanco::BackupRestore()
     }
     Log(QStringLiteral("FBK: Iniciando Backup/Restore"));
 
-    const QString arquivo = m_ctx.Texto(QStringLiteral("edtArquivo"));
-    const bool ckLog = Opcao(QStringLiteral("ckLog"));
+    const QString arquivo = m_ctx.Opcoes().sArquivo;
+    const bool ckLog = m_ctx.Opcoes().bLogBanco;
     QString logBkp;
     bool backupOk = true;
     try {
         ExecutarBackup(cx.sCaminhoFDB, arquivo);
         if (ckLog) {
-            logBkp = NomeArquivoBackup(PastaDe(arquivo), QStringLiteral("LOGBKP"), QStringLiteral("FBK"));
-            m_ctx.DefinirLogBkp(logBkp);
+            logBkp = NomeArquivoBackup(PastaCaminhoServidor(arquivo), QStringLiteral("LOGBKP"), QStringLiteral("FBK"));
+            m_ctx.Opcoes().sLogBkp = logBkp;
             ExecutarBackup(cx.sCaminhoDAT, logBkp);
         }
     } catch (const std::exception &) {
@@ -762,8 +749,8 @@ void TRotinasBanco::BackupRestore()
         }
     }
 
-    if (backupOk && restoreOk && !Opcao(QStringLiteral("ckDesligar")))
+    if (backupOk && restoreOk && !m_ctx.Opcoes().bDesligar)
         m_ctx.Mensagem(QStringLiteral("Backup/Restore Concluído com Sucesso"), QStringLiteral("Backup"),
-                       TContextoZipFTP::TIcone::Informacao);
+                       TContextoExecucao::TIcone::Informacao);
     m_ctx.ChecaDesligar();
 }

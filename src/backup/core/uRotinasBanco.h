@@ -1,5 +1,8 @@
 #pragma once
 
+#include "backup/core/uCompactar.h"
+#include "backup/core/uEnviarFTP.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -15,7 +18,8 @@ enum class RestoreMode;
 
 // The database runs of the backup tool: backup with validation, restore, the count of attached
 // users, the file-naming rule and the backup/restore cycle. No window here: options, fields, log
-// lines, questions and messages go through the run context.
+// lines, questions and messages go through the run context. The full backup run packs and
+// uploads through the packing and upload objects it holds.
 class TRotinasBanco {
 public:
     explicit TRotinasBanco(TContextoExecucao &contexto);
@@ -29,7 +33,7 @@ public:
     void ExecutarRestauracao(const QString &bkp, const QString &db, bool validando);
     // Other attachments to `db` (the own one not counted).
     int UsuariosConectados(const QString &db);
-    // The wizard's restore run (a plain backup file or an archive in edtArquivo).
+    // The wizard's restore run (a plain backup file or an archive, the options' file).
     void RestaurarSelecionado();
     // folder + prefix + "YYYYMMDD_HHNN" + "." + extension.
     QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) const;
@@ -42,12 +46,9 @@ public:
 
     // True while a backup or restore service is attached (the window refuses to close).
     bool Ocupado() const { return m_servicoAtivo; }
+    TCompactar &Compactar() { return m_compactar; }
+    TEnviarFTP &FTP() { return m_ftp; }
 
-    // Folder part of a path with its trailing separator, "\" and "/" both counting; empty when
-    // the path has no folder.
-    static QString PastaDe(const QString &caminho);
-    // File name part of a path, "\" and "/" both counting as separators.
-    static QString NomeDe(const QString &caminho);
     // Upper-cased extension with its dot (".FDB"), taken from the file name part.
     static QString ExtensaoDe(const QString &caminho);
     // "DD/MM/YYYY HH:NN:SS".
@@ -72,7 +73,6 @@ protected:
 private:
     void Log(const QString &linha);
     void Repintar();
-    bool Opcao(const QString &nome) const;
     void LinhasCabecalho(const QString &db, const QString &bkp);
     void LinhasDuracao(const QDateTime &inicio, const QDateTime &fim);
     QString MensagemUsuarios(int n) const;
@@ -95,6 +95,8 @@ private:
     QDateTime Agora() const;
 
     TContextoExecucao &m_ctx;
+    TCompactar m_compactar;
+    TEnviarFTP m_ftp;
     std::function<QDateTime()> m_relogio;
     bool m_servicoAtivo = false;
 };

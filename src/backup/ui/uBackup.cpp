@@ -10,9 +10,19 @@
 #include "backup/core/uRotinasBanco.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTZorvantiConexoes.h"
+#include "backup/ui/uContextoJanela.h"
 #include "backup/ui/uFormPretoTransparente.h"
 #include "backup/ui/uIconeBandeja.h"
 #include "backup/ui/uMensagensErro.h"
+#include "backup/ui/uPaginaComum.h"
+#include "backup/ui/uPaginaFTP.h"
+#include "backup/ui/uPaginaArquivos.h"
+#include "backup/ui/uPaginaYuxLogBkp.h"
+#include "backup/ui/uPaginaAgendar.h"
+#include "backup/ui/uPaginaMsg.h"
+#include "backup/ui/uPaginaOpcoes.h"
+#include "backup/ui/uPaginaBackup.h"
+#include "backup/ui/uPaginaPastas.h"
 #include "backup/ui/uPonteExecucao.h"
 #include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
@@ -130,25 +140,6 @@ QStringList dialogoPadrao(QWidget *parent, const TDialogoArquivo &d)
     return {};
 }
 
-// Marker pictures: a green arrow points at the chosen option, a grey square marks the others.
-QPixmap marcador(bool selecionado)
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    if (selecionado) {
-        g.setPen(QPen(QColor(0, 100, 0), 1));
-        g.setBrush(QColor(0, 170, 0));
-        g.drawPolygon(QPolygonF{QPointF(3, 2), QPointF(14, 8), QPointF(3, 14)});
-    } else {
-        g.setPen(QPen(QColor(150, 150, 150), 1));
-        g.setBrush(QColor(220, 220, 220));
-        g.drawRect(QRectF(5.5, 5.5, 5, 5));
-    }
-    return p;
-}
-
 // The product picture of the left panel: a database drum.
 QPixmap figuraProduto()
 {
@@ -172,20 +163,6 @@ QPixmap figuraProduto()
     return p;
 }
 
-QLabel *cabecalho(const QString &texto, QWidget *parent)
-{
-    auto *lb = new QLabel(texto, parent);
-    lb->setAutoFillBackground(true);
-    QPalette p = lb->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::WindowText, Qt::white);
-    lb->setPalette(p);
-    QFont f = lb->font();
-    f.setBold(true);
-    lb->setFont(f);
-    lb->setContentsMargins(6, 4, 6, 4);
-    return lb;
-}
 
 QWidget *faixa(QWidget *parent, Qt::Orientation orientacao)
 {
@@ -202,29 +179,7 @@ QWidget *faixa(QWidget *parent, Qt::Orientation orientacao)
     return g;
 }
 
-template <typename T>
-T *nomear(T *w, const char *nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
 
-QString pastaDe(const QString &caminho)
-{
-    return PastaCaminhoServidor(caminho);
-}
-
-QTableView *novaGrade(QWidget *parent)
-{
-    auto *grade = new TYUXDBGrid(parent);
-    grade->setColunaChecked(false);
-    grade->setRadioButton(true);
-    grade->setAutoCheck(false);
-    grade->setCampoCKEditar(false);
-    grade->setDesabilitarBuscaKeyPress(false);
-    grade->setMostrarNulos(false);
-    return grade;
-}
 
 // Shows the list in the grid with the grid's column order, titles and widths.
 void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TColunaGrade> &colunas, bool editavel)
@@ -259,189 +214,6 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The window as the runs see it: log, questions, progress, options and fields.
-
-class TContextoJanela : public TContextoExecucao, public TJanelaAgendador {
-public:
-    // The runs talk to the window through the bridge, which carries their calls over from the
-    // run's own thread.
-    explicit TContextoJanela(TfBackup &janela)
-        : w(janela), ponte(*this), compactar(ponte)
-          , rotinas(ponte)
-          , ftp(ponte)
-    {
-        ponte.DefinirRotinas(&rotinas, &compactar, &ftp);
-    }
-
-    void AdicionarLog(const QString &linha) override { w.AdicionaLog(linha); }
-    void ProcessarMensagens() override { w.Repintar(); }
-    void RegistraMensagemLog(const QString &mensagem) override
-    {
-        // The scheduled run's record is written at its start; the scheduler keeps it.
-        if (w.FAgendador && w.FAgendador->Tag() == 1)
-            w.FAgendador->RegistraMensagemLog(mensagem);
-        else
-            w.FHistorico->RegistraMensagemLog(mensagem);
-    }
-    bool Mensagem(const QString &texto, const QString &titulo, TIcone icone, bool okCancelar) override
-    {
-        const zv::MessageIcon i = icone == TIcone::Erro  ? zv::MessageIcon::Error
-                                  : icone == TIcone::Aviso ? zv::MessageIcon::Warning
-                                                           : zv::MessageIcon::Information;
-        return zv::showMessage(&w, texto, titulo, i, okCancelar ? zv::MessageButtons::OkCancel : zv::MessageButtons::Ok)
-            == zv::MessageResult::Ok;
-    }
-    void CursorEspera(bool ativo) override
-    {
-        if (ativo && !cursorEspera)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (!ativo && cursorEspera)
-            QApplication::restoreOverrideCursor();
-        cursorEspera = ativo;
-    }
-    void MostrarProgresso(bool visivel) override
-    {
-        w.lbZip->setVisible(visivel);
-        w.pgbrGeral->setVisible(visivel);
-    }
-    void DefinirProgresso(qint64 posicao, qint64 maximo) override
-    {
-        // The bar counts in int: large byte counts are scaled down together.
-        int escala = 0;
-        while ((maximo >> escala) > std::numeric_limits<int>::max())
-            ++escala;
-        w.pgbrGeral->setRange(0, int(maximo >> escala));
-        w.pgbrGeral->setValue(int(std::clamp<qint64>(posicao >> escala, 0, maximo >> escala)));
-    }
-    void TextoProgresso(const QString &texto) override { w.lbZip->setText(texto); }
-    void MostrarBotaoCancelarFTP(bool visivel) override { w.btnCancelarFTP->setVisible(visivel); }
-    void MostrarBotaoFechar(bool visivel) override { w.btnCancelar->setVisible(visivel); }
-    bool JanelaVisivel() const override { return w.isVisible(); }
-    bool JanelaNormal() const override { return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
-    bool ExecucaoAutomatica() const override { return w.ExecucaoAutomatica; }
-    // Serves the runs and the scheduler alike.
-    bool Opcao(const QString &nome) const override
-    {
-        const auto *b = w.findChild<QAbstractButton *>(nome);
-        return b && b->isChecked();
-    }
-    QString Texto(const QString &nome) const override
-    {
-        if (const auto *e = w.findChild<QLineEdit *>(nome))
-            return e->text();
-        if (const auto *l = w.findChild<QLabel *>(nome))
-            return l->text();
-        return {};
-    }
-    void DefinirTexto(const QString &nome, const QString &valor) override
-    {
-        if (auto *e = w.findChild<QLineEdit *>(nome))
-            e->setText(valor);
-        else if (auto *l = w.findChild<QLabel *>(nome))
-            l->setText(valor);
-    }
-    QString LogBkp() const override { return w.LogBkp; }
-    QStringList OutrosArquivos() const override
-    {
-        w.FOutros->AbreOutrosArquivos();
-        const QStringList arquivos = w.FOutros->Arquivos();
-        w.FOutros->Fechar();
-        return arquivos;
-    }
-    QStringList ListaFTP() const override
-    {
-        QStringList lista;
-        for (int i = 0; i < w.lbxFTP->count(); ++i)
-            lista << w.lbxFTP->item(i)->text();
-        return lista;
-    }
-    QString ArquivoHistorico() const override { return arquivoAgendado; }
-    TDestinoFTP DestinoFTP() const override
-    {
-        const TBackupConfigFTP &f = w.bkpcon->FTP();
-        return {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
-    }
-    bool DriveDisponivel(QChar drive) override { return ::DriveDisponivel(drive); }
-
-    TCamposConexao &Conexao() override
-    {
-        campos = w.Conexao();
-        return campos;
-    }
-    bool LogVazio() const override { return w.Log->document()->isEmpty(); }
-    bool Pergunta(const QString &texto, const QString &titulo) override { return zv::askYesNo(&w, texto, titulo); }
-    void SalvarLog() override { w.btnSalvarClick(); }
-    void DefinirLogBkp(const QString &arquivo) override { w.LogBkp = arquivo; }
-    bool IconeVisivel() const override { return w.IconeBandejaVisivel(); }
-
-    void CompactarBackup() override { compactar.CompactarBackup(); }
-    bool ExtrairBackup(QString &principal, QString &log) override
-    {
-        // Called on the run's thread: the window's field is set on its own.
-        const auto guardar = qScopeGuard([this] {
-            QMetaObject::invokeMethod(&w, [this, pasta = compactar.BKPDIR] { w.BKPDIR = pasta; });
-        });
-        return compactar.ExtrairBackup(principal, log);
-    }
-    void EnviarFTP() override
-    {
-        ftp.EnviarFTP();
-    }
-    void ChecaDesligar() override { ::ChecaDesligar(&w, w.ckDesligar->isChecked(), w.edtEsperar->value()); }
-
-    // TJanelaAgendador
-    QString SiglaSistema() const override { return w.sSiglaSistema; }
-    bool Ocupada() const override { return w.Ocupado(); }
-    void MostrarPaginaExecucao() override { w.MostraPagina(w.tsMsg); }
-    void DefinirArquivoDestino(const QString &arquivo) override
-    {
-        w.lbArquivo->setText(QStringLiteral("Arquivo Destino"));
-        w.edtArquivo->setText(arquivo);
-    }
-    QString NomeArquivoBackup(const QString &pasta, const QString &prefixo, const QString &extensao) override
-    {
-        return rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
-    }
-    void Repintar() override { w.Repintar(); }
-    void ExecutarBackup() override
-    {
-        // No question and no message box while the scheduler runs.
-        w.ExecucaoAutomatica = true;
-        const auto fim = qScopeGuard([this] { w.ExecucaoAutomatica = false; });
-        ponte.Executar([this] { rotinas.BackupCompleto(); });
-    }
-    void EnviarFTPAgendado(const QString &arquivo) override
-    {
-        w.ExecucaoAutomatica = true;
-        arquivoAgendado = arquivo;
-        const auto fim = qScopeGuard([this] {
-            w.ExecucaoAutomatica = false;
-            arquivoAgendado.clear();
-        });
-        ponte.Executar([this] { ftp.EnviarFTPAgendado(); });
-    }
-    void MostrarErro(const QString &mensagem) override
-    {
-        // An ending program asks nothing; the history holds the failure.
-        if (w.FEncerrando)
-            qWarning("%s", qPrintable(mensagem));
-        else
-            zv::showErrorBox(&w, TextoErroUsuario(mensagem));
-    }
-    void InicioExecucao() override { w.MarcarExecucao(true); }
-    void FimExecucao() override { w.MarcarExecucao(false); }
-
-    TfBackup &w;
-    TCamposConexao campos;
-    bool cursorEspera = false;
-    TPonteExecucao ponte;
-    TCompactar compactar;
-    TRotinasBanco rotinas;
-    TEnviarFTP ftp;
-    QString arquivoAgendado; // the scheduled upload's file, while it runs
-};
 
 TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
 {
@@ -574,86 +346,31 @@ void TfBackup::criarControles()
 
 QWidget *TfBackup::criarOpcoes()
 {
-    auto *pagina = nomear(new QWidget, "tsOpcoes");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(0, 0, 0, 8);
-    l->addWidget(cabecalho(QStringLiteral("Selecione uma opção e clique em Avançar"), pagina));
-
-    imgSim = nomear(new QLabel(pagina), "imgSim");
-    imgSim->setPixmap(marcador(true));
-    imgSim->hide();
-    imgNao = nomear(new QLabel(pagina), "imgNao");
-    imgNao->setPixmap(marcador(false));
-    imgNao->hide();
-
-    QFont fonte(QStringLiteral("Arial"));
-    fonte.setBold(true);
-    fonte.setPixelSize(16);
-    auto *grade = new QGridLayout;
-    grade->setContentsMargins(24, 8, 8, 0);
-    grade->setHorizontalSpacing(8);
-    grade->setVerticalSpacing(10);
-    auto opcao = [&](int linha, const char *nome, const QString &texto, const char *nomeImg, QLabel *&img) {
-        auto *rb = nomear(new QRadioButton(texto, pagina), nome);
-        rb->setFont(fonte);
-        img = nomear(new QLabel(pagina), nomeImg);
-        img->setFixedSize(16, 16);
-        img->setPixmap(imgNao->pixmap());
-        img->setCursor(Qt::PointingHandCursor);
-        img->installEventFilter(this);
-        grade->addWidget(img, linha, 0);
-        grade->addWidget(rb, linha, 1);
-        connect(rb, &QRadioButton::toggled, this, [this] { AtualizaMarcadores(); });
-        return rb;
-    };
-    rbBackup = opcao(0, "rbBackup", QStringLiteral("Realizar Backup"), "imgBackup", imgBackup);
-    rbRestaurar = opcao(1, "rbRestaurar", QStringLiteral("Restaurar Backup"), "imgRestaurar", imgRestaurar);
-    rbAgendar = opcao(2, "rbAgendar", QStringLiteral("Agendar Backup"), "imgAgendar", imgAgendar);
-    rbYuxLogBkp = opcao(3, "rbYuxLogBkp", QStringLiteral("Verificar Log"), "imgYuxBkpLog", imgYuxBkpLog);
-    rbArquivos = opcao(4, "rbArquivos", QStringLiteral("Adicionar outros arquivos"), "imgArquivos", imgArquivos);
-    rbBkpRes = opcao(5, "rbBkpRes", QStringLiteral("Backup/Restauração"), "imgBkpRes", imgBkpRes);
-    rbEnviarFTP = opcao(6, "rbEnviarFTP", QStringLiteral("Apenas Enviar para FTP"), "imgEnviarFTP", imgEnviarFTP);
-    grade->setColumnStretch(1, 1);
-    l->addLayout(grade);
-    l->addStretch();
+    auto *pagina = new TPaginaOpcoes;
+    imgSim = pagina->imgSim();
+    imgNao = pagina->imgNao();
+    const auto opcoes = pagina->Opcoes();
+    QRadioButton **botoes[] = {&rbBackup, &rbRestaurar, &rbAgendar, &rbYuxLogBkp, &rbArquivos, &rbBkpRes, &rbEnviarFTP};
+    QLabel **imagens[] = {&imgBackup, &imgRestaurar, &imgAgendar, &imgYuxBkpLog, &imgArquivos, &imgBkpRes, &imgEnviarFTP};
+    for (qsizetype i = 0; i < opcoes.size(); ++i) {
+        *botoes[i] = opcoes.at(i).first;
+        *imagens[i] = opcoes.at(i).second;
+        // A click on the picture chooses its option too.
+        opcoes.at(i).second->installEventFilter(this);
+        connect(opcoes.at(i).first, &QRadioButton::toggled, this, [this] { AtualizaMarcadores(); });
+    }
     return pagina;
 }
 
 QWidget *TfBackup::criarPastas()
 {
-    auto *pagina = nomear(new QWidget, "tsPastas");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(16, 24, 16, 16);
-    lbBackup = nomear(new QLabel(pagina), "lbBackup");
-    QFont f = lbBackup->font();
-    f.setBold(true);
-    lbBackup->setFont(f);
-    Label12 = nomear(new QLabel(QStringLiteral("Dica: Use arrastar-e-soltar de uma pasta do explorer para este módulo."),
-                                pagina),
-                     "Label12");
-    Label12->setEnabled(false);
-    Label12->setWordWrap(true);
-    edtDestino = nomear(new QLineEdit(pagina), "edtDestino");
-    SpeedButton1 = nomear(new QToolButton(pagina), "SpeedButton1");
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    btnRestaurarPastaPadrao = nomear(new QPushButton(QStringLiteral("Restaurar Pasta Padrão"), pagina),
-                                     "btnRestaurarPastaPadrao");
-    btnSalvarPastaPadrao = nomear(new QPushButton(QStringLiteral("Salvar como Pasta Padrão"), pagina),
-                                  "btnSalvarPastaPadrao");
-
-    l->addWidget(lbBackup);
-    auto *linha = new QHBoxLayout;
-    linha->addWidget(edtDestino, 1);
-    linha->addWidget(SpeedButton1);
-    l->addLayout(linha);
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(btnRestaurarPastaPadrao);
-    botoes->addWidget(btnSalvarPastaPadrao);
-    botoes->addStretch();
-    l->addLayout(botoes);
-    l->addSpacing(12);
-    l->addWidget(Label12);
-    l->addStretch();
+    auto *pagina = new TPaginaPastas;
+    lbBackup = pagina->lbBackup();
+    Label12 = pagina->Label12();
+    edtDestino = pagina->edtDestino();
+    SpeedButton1 = pagina->SpeedButton1();
+    btnRestaurarPastaPadrao = pagina->btnRestaurarPastaPadrao();
+    btnSalvarPastaPadrao = pagina->btnSalvarPastaPadrao();
 
     zv::connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TfBackup::SpeedButton1Click);
     zv::connectGuarded(btnRestaurarPastaPadrao, &QPushButton::clicked, this, &TfBackup::btnRestaurarPastaPadraoClick);
@@ -663,101 +380,30 @@ QWidget *TfBackup::criarPastas()
 
 QWidget *TfBackup::criarBackup()
 {
-    auto *pagina = nomear(new QWidget, "tsBackup");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(8, 6, 8, 4);
-    l->setSpacing(2);
-
-    lbBanco = nomear(new QLabel(QStringLiteral("Banco de dados"), pagina), "lbBanco");
-    edtBanco = nomear(new QLineEdit(pagina), "edtBanco");
-    edtBanco->setReadOnly(true);
-    btnNovoBanco = nomear(new QToolButton(pagina), "btnNovoBanco");
-    btnNovoBanco->setToolTip(QStringLiteral("Novo Banco de Dados"));
-    btnNovoBanco->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    btnNovoBanco->hide();
-    lbArquivo = nomear(new QLabel(QStringLiteral("Destino"), pagina), "lbArquivo");
-    edtArquivo = nomear(new QLineEdit(pagina), "edtArquivo");
-    edtArquivo->setReadOnly(true);
-
-    l->addWidget(lbBanco);
-    auto *linhaBanco = new QHBoxLayout;
-    linhaBanco->setSpacing(4);
-    linhaBanco->addWidget(edtBanco, 1);
-    linhaBanco->addWidget(btnNovoBanco);
-    l->addLayout(linhaBanco);
-    l->addWidget(lbArquivo);
-    l->addWidget(edtArquivo);
-
-    gbOpcoes = nomear(new QGroupBox(QStringLiteral("Opções"), pagina), "gbOpcoes");
-    auto *g = new QGridLayout(gbOpcoes);
-    g->setContentsMargins(6, 2, 6, 2);
-    g->setVerticalSpacing(1);
-    auto pergunta = [&](const QString &texto, const char *nome) {
-        auto *lb = nomear(new QLabel(texto, gbOpcoes), nome);
-        lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return lb;
-    };
-    auto caixa = [&](const char *nome) { return nomear(new TYUXCheckBox(gbOpcoes), nome); };
-
-    lbVerbose = pergunta(QStringLiteral("Acompanhar Andamento ?"), "lbVerbose");
-    ckVerbose = caixa("ckVerbose");
-    lbZipCheck = pergunta(QStringLiteral("Compactar (Zip) ?"), "lbZipCheck");
-    ckZIP = caixa("ckZIP");
-    ckZIP->setChecked(true);
-    lbArquivosCheck = pergunta(QStringLiteral("Incluir Outros Arquivos ?"), "lbArquivosCheck");
-    ckArquivos = caixa("ckArquivos");
-    lbDesligar = pergunta(QStringLiteral("Desligar o Computador após o Término do Backup ?"), "lbDesligar");
-    ckDesligar = caixa("ckDesligar");
-    lbEsperar = pergunta(QStringLiteral("Esperar por:"), "lbEsperar");
-    edtEsperar = nomear(new zv::SpinEdit(gbOpcoes), "edtEsperar");
-    edtEsperar->setValue(10);
-    edtEsperar->setFixedWidth(56);
-    lbMinutos = nomear(new QLabel(QStringLiteral("minutos após o Término do Backup"), gbOpcoes), "lbMinutos");
-    Label8 = pergunta(QStringLiteral("Incluir Arquivo de Log ?"), "Label8");
-    ckLog = caixa("ckLog");
-    Label6 = pergunta(QStringLiteral("Enviar direto à Zorvanti (FTP) ?"), "Label6");
-    ckFTP = caixa("ckFTP");
-    lbPastaFTP = nomear(new QLabel(QStringLiteral("Pasta:"), gbOpcoes), "lbPastaFTP");
-    edtPastaFTP = nomear(new QLineEdit(gbOpcoes), "edtPastaFTP");
-    edtPastaFTP->setToolTip(QStringLiteral("Essa Informação é Fornecida pelo Supote da Zorvanti"));
-    edtPastaFTP->setEnabled(false);
-    lbPastaFTP->setEnabled(false);
-
-    // Questions right-aligned in one column, their boxes beside them; the wait and the FTP folder
-    // are sentences of their own under their box, so that no text has to wrap or be cut.
-    auto frase = [&](int linha, std::initializer_list<QWidget *> partes, QWidget *elastico) {
-        auto *h = new QHBoxLayout;
-        h->setContentsMargins(24, 0, 0, 0);
-        h->setSpacing(6);
-        for (QWidget *w : partes)
-            h->addWidget(w, w == elastico ? 1 : 0);
-        if (!elastico)
-            h->addStretch();
-        g->addLayout(h, linha, 0, 1, 3);
-    };
-    int r = 0;
-    for (auto [lb, ck] : {std::pair<QLabel *, TYUXCheckBox *>{lbVerbose, ckVerbose}, {lbZipCheck, ckZIP},
-                          {lbArquivosCheck, ckArquivos}, {lbDesligar, ckDesligar}}) {
-        g->addWidget(lb, r, 0);
-        g->addWidget(ck, r, 1);
-        ++r;
-    }
-    frase(r++, {lbEsperar, edtEsperar, lbMinutos}, nullptr);
-    g->addWidget(Label8, r, 0);
-    g->addWidget(ckLog, r, 1);
-    ++r;
-    g->addWidget(Label6, r, 0);
-    g->addWidget(ckFTP, r, 1);
-    ++r;
-    frase(r++, {lbPastaFTP, edtPastaFTP}, edtPastaFTP);
-    g->setRowStretch(r, 1);
-    g->setColumnStretch(2, 1);
-    l->addSpacing(4);
-    l->addWidget(gbOpcoes, 1);
-
-    // Disabled until "Desligar" is ticked.
-    for (QWidget *w : std::initializer_list<QWidget *>{lbEsperar, edtEsperar, lbMinutos})
-        w->setEnabled(false);
+    auto *pagina = new TPaginaBackup;
+    lbBanco = pagina->lbBanco();
+    lbArquivo = pagina->lbArquivo();
+    edtBanco = pagina->edtBanco();
+    edtArquivo = pagina->edtArquivo();
+    btnNovoBanco = pagina->btnNovoBanco();
+    gbOpcoes = pagina->gbOpcoes();
+    lbVerbose = pagina->lbVerbose();
+    lbZipCheck = pagina->lbZipCheck();
+    lbArquivosCheck = pagina->lbArquivosCheck();
+    lbDesligar = pagina->lbDesligar();
+    lbEsperar = pagina->lbEsperar();
+    lbMinutos = pagina->lbMinutos();
+    Label8 = pagina->Label8();
+    Label6 = pagina->Label6();
+    lbPastaFTP = pagina->lbPastaFTP();
+    ckVerbose = pagina->ckVerbose();
+    ckZIP = pagina->ckZIP();
+    ckArquivos = pagina->ckArquivos();
+    ckDesligar = pagina->ckDesligar();
+    ckLog = pagina->ckLog();
+    ckFTP = pagina->ckFTP();
+    edtEsperar = pagina->edtEsperar();
+    edtPastaFTP = pagina->edtPastaFTP();
 
     zv::connectGuarded(ckDesligar, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
     zv::connectGuarded(ckLog, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
@@ -768,112 +414,23 @@ QWidget *TfBackup::criarBackup()
 
 QWidget *TfBackup::criarMsg()
 {
-    auto *pagina = nomear(new QWidget, "tsMsg");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(4, 4, 4, 4);
-    Log = nomear(new QPlainTextEdit(pagina), "Log");
-    Log->setReadOnly(true);
-    Log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSize(8);
-    Log->setFont(mono);
-    lbZip = nomear(new QLabel(pagina), "lbZip");
-    lbZip->hide();
-    pgbrGeral = nomear(new QProgressBar(pagina), "pgbrGeral");
-    pgbrGeral->hide();
-    l->addWidget(Log, 1);
-    l->addWidget(lbZip);
-    l->addWidget(pgbrGeral);
+    auto *pagina = new TPaginaMsg;
+    Log = pagina->Log();
+    lbZip = pagina->lbZip();
+    pgbrGeral = pagina->pgbrGeral();
     return pagina;
 }
 
 QWidget *TfBackup::criarAgendar()
 {
-    auto *pagina = nomear(new QWidget, "tsAgendar");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    l->addWidget(cabecalho(QStringLiteral("Dados do Agendamento Automático (Somente Leitura)"), pagina));
-
-    pcAgendar = nomear(new QTabWidget(pagina), "pcAgendar");
-    auto nota = [](QWidget *pai) {
-        auto *lb = new QLabel(QStringLiteral("(somente leitura)"), pai);
-        lb->setAlignment(Qt::AlignRight);
-        return lb;
-    };
-
-    auto *inicializacao = nomear(new QWidget, "tsInicializacao");
-    auto *li = new QVBoxLayout(inicializacao);
-    li->setContentsMargins(6, 2, 6, 2);
-    li->addWidget(nota(inicializacao));
-    rgInicializacao = nomear(new TRadioGroup(QStringLiteral("Opções"),
-                                             {QStringLiteral("Nenhum: Não utilizar Backup Automático"),
-                                              QStringLiteral("Instalar como Serviço"),
-                                              QStringLiteral("Instalar como Aplicação")},
-                                             inicializacao),
-                             "rgInicializacao");
-    rgAplicacao = nomear(new TRadioGroup(QStringLiteral("Aplicação"),
-                                         {QStringLiteral("Carregar Backup ao iniciar o Windows de todos os usuários"),
-                                          QStringLiteral("Carregar Backup ao iniciar o Windows apenas deste usuário")},
-                                         inicializacao),
-                         "rgAplicacao");
-    li->addWidget(rgInicializacao);
-    li->addWidget(rgAplicacao);
-    li->addStretch();
-    inicializacao->setEnabled(false);
-    pcAgendar->addTab(inicializacao, QStringLiteral("Inicialização"));
-
-    auto *frequencia = nomear(new QWidget, "tsFrequencia");
-    auto *lf = new QGridLayout(frequencia);
-    lf->setContentsMargins(6, 2, 6, 2);
-    lf->addWidget(nota(frequencia), 0, 0, 1, 2);
-    clbSemana = nomear(new QListWidget(frequencia), "clbSemana");
-    for (const char *dia : {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado", "Todo Dia"}) {
-        auto *item = new QListWidgetItem(QString::fromUtf8(dia), clbSemana);
-        item->setCheckState(Qt::Unchecked);
-    }
-    clbSemana->setFixedWidth(100);
-    clbHorarios = nomear(new QListWidget(frequencia), "clbHorarios");
-    // Four columns of twelve: top to bottom, then the next column.
-    clbHorarios->setFlow(QListView::TopToBottom);
-    clbHorarios->setWrapping(true);
-    clbHorarios->setResizeMode(QListView::Adjust);
-    clbHorarios->setUniformItemSizes(true);
-    clbHorarios->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int i = 0; i < 48; ++i) {
-        const QString slot = QStringLiteral("%1:%2").arg(i / 2, 2, 10, QChar(u'0')).arg(i % 2 ? 30 : 0, 2, 10, QChar(u'0'));
-        auto *item = new QListWidgetItem(slot, clbHorarios);
-        item->setCheckState(Qt::Unchecked);
-    }
-    lf->addWidget(clbSemana, 1, 0);
-    lf->addWidget(clbHorarios, 1, 1);
-    lf->setColumnStretch(1, 1);
-    frequencia->setEnabled(false);
-    pcAgendar->addTab(frequencia, QStringLiteral("Freqüência"));
-    l->addWidget(pcAgendar, 1);
-
-    pnlPastaPadrao = nomear(new QLabel(QStringLiteral("Pasta para Backup: "), pagina), "pnlPastaPadrao");
-    pnlPastaPadrao->setFrameShape(QFrame::StyledPanel);
-    pnlPastaPadrao->setContentsMargins(4, 2, 4, 2);
-    l->addWidget(pnlPastaPadrao);
-
-    auto *rodape = nomear(new QWidget(pagina), "pnlAgendarRodape");
-    rodape->setAutoFillBackground(true);
-    QPalette p = rodape->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    rodape->setPalette(p);
-    auto *lr = new QHBoxLayout(rodape);
-    lr->setContentsMargins(6, 4, 6, 4);
-    auto *clique = new QLabel(QStringLiteral("Clique no botão para:"), rodape);
-    clique->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
-    btnAgendarBackup = nomear(new QPushButton(QStringLiteral("Alterar Agendamento"), rodape), "btnAgendarBackup");
-    lr->addWidget(clique);
-    lr->addStretch();
-    lr->addWidget(btnAgendarBackup);
-    l->addWidget(rodape);
+    auto *pagina = new TPaginaAgendar;
+    pcAgendar = pagina->pcAgendar();
+    rgInicializacao = pagina->rgInicializacao();
+    rgAplicacao = pagina->rgAplicacao();
+    clbSemana = pagina->clbSemana();
+    clbHorarios = pagina->clbHorarios();
+    pnlPastaPadrao = pagina->pnlPastaPadrao();
+    btnAgendarBackup = pagina->btnAgendarBackup();
 
     zv::connectGuarded(btnAgendarBackup, &QPushButton::clicked, this, &TfBackup::btnAgendarBackupClick);
     return pagina;
@@ -881,21 +438,11 @@ QWidget *TfBackup::criarAgendar()
 
 QWidget *TfBackup::criarYuxLogBkp()
 {
-    auto *pagina = nomear(new QWidget, "tsYuxLogBkp");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(0, 0, 0, 4);
-    l->addWidget(cabecalho(QStringLiteral("Log de Backup Automático"), pagina));
-    YUXDBGrid1 = nomear(novaGrade(pagina), "YUXDBGrid1");
-    YUXDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    l->addWidget(YUXDBGrid1, 1);
-    auto *botoes = new QHBoxLayout;
-    botoes->setContentsMargins(4, 0, 4, 0);
-    btnExcluirItemLog = nomear(new QPushButton(QStringLiteral("Excluir Item"), pagina), "btnExcluirItemLog");
-    btnLimparLog = nomear(new QPushButton(QStringLiteral("Limpar LOG"), pagina), "btnLimparLog");
-    botoes->addWidget(btnExcluirItemLog);
-    botoes->addStretch();
-    botoes->addWidget(btnLimparLog);
-    l->addLayout(botoes);
+    auto *pagina = new TPaginaYuxLogBkp;
+    YUXDBGrid1 = pagina->YUXDBGrid1();
+    btnExcluirItemLog = pagina->btnExcluirItemLog();
+    btnLimparLog = pagina->btnLimparLog();
+
     zv::connectGuarded(btnExcluirItemLog, &QPushButton::clicked, this, &TfBackup::btnExcluirItemLogClick);
     zv::connectGuarded(btnLimparLog, &QPushButton::clicked, this, &TfBackup::btnLimparLogClick);
     return pagina;
@@ -903,33 +450,12 @@ QWidget *TfBackup::criarYuxLogBkp()
 
 QWidget *TfBackup::criarArquivos()
 {
-    auto *pagina = nomear(new QWidget, "tsArquivos");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(0, 0, 0, 4);
-    l->addWidget(cabecalho(QStringLiteral("Outros Arquivos para Backup"), pagina));
-    auto *explicacao = nomear(
-        new QLabel(QStringLiteral("O Backup também ajuda você a manter uma cópia de outros arquivos como doc, rtf, pdf, "
-                                  "xls, odt, ods, e-mail ou qualquer outro tipo de documento que faça parte da rotina "
-                                  "do seu departamento, basta adiciona-los na lista baixo. Eles serão adicionados na "
-                                  "sessão ZIP podendo serem extraidos a qualquer momento e em qualquer lugar."),
-                   pagina),
-        "lbExplicacaoArquivos");
-    explicacao->setWordWrap(true);
-    explicacao->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
-    explicacao->setContentsMargins(4, 2, 4, 2);
-    l->addWidget(explicacao);
-    YUXDBGrid2 = nomear(novaGrade(pagina), "YUXDBGrid2");
-    l->addWidget(YUXDBGrid2, 1);
-    auto *botoes = new QHBoxLayout;
-    botoes->setContentsMargins(4, 0, 4, 0);
-    btnAdArq = nomear(new QPushButton(QStringLiteral("Adicionar Item"), pagina), "btnAdArq");
-    btnRemArq = nomear(new QPushButton(QStringLiteral("Excluir Item"), pagina), "btnRemArq");
-    lbTotalArquivos = nomear(new QLabel(QStringLiteral("Total de Arquivos: 0"), pagina), "lbTotalArquivos");
-    botoes->addWidget(btnAdArq);
-    botoes->addWidget(btnRemArq);
-    botoes->addStretch();
-    botoes->addWidget(lbTotalArquivos);
-    l->addLayout(botoes);
+    auto *pagina = new TPaginaArquivos;
+    YUXDBGrid2 = pagina->YUXDBGrid2();
+    btnAdArq = pagina->btnAdArq();
+    btnRemArq = pagina->btnRemArq();
+    lbTotalArquivos = pagina->lbTotalArquivos();
+
     zv::connectGuarded(btnAdArq, &QPushButton::clicked, this, &TfBackup::btnAdArqClick);
     zv::connectGuarded(btnRemArq, &QPushButton::clicked, this, &TfBackup::btnRemArqClick);
     return pagina;
@@ -937,28 +463,13 @@ QWidget *TfBackup::criarArquivos()
 
 QWidget *TfBackup::criarFTP()
 {
-    auto *pagina = nomear(new QWidget, "tsFTP");
-    auto *l = new QVBoxLayout(pagina);
-    l->setContentsMargins(0, 0, 0, 4);
-    l->addWidget(cabecalho(QStringLiteral("Enviar Arquivos ao FTP"), pagina));
-    auto *barra = new QHBoxLayout;
-    barra->setContentsMargins(4, 0, 4, 0);
-    btnAddFTP = nomear(new QPushButton(QStringLiteral("Adicionar"), pagina), "btnAddFTP");
-    btnRemoverFTP = nomear(new QPushButton(QStringLiteral("Remover"), pagina), "btnRemoverFTP");
-    btnRemoverFTP->setEnabled(false);
-    btnLimparFTP = nomear(new QPushButton(QStringLiteral("Limpar"), pagina), "btnLimparFTP");
-    btnLimparFTP->setEnabled(false);
-    auto *lbPasta = nomear(new QLabel(QStringLiteral("Pasta: "), pagina), "lbPastaFTPVarios");
-    edtPastaFTPVarios = nomear(new QLineEdit(pagina), "edtPastaFTPVarios");
-    barra->addWidget(btnAddFTP);
-    barra->addWidget(btnRemoverFTP);
-    barra->addWidget(btnLimparFTP);
-    barra->addSpacing(8);
-    barra->addWidget(lbPasta);
-    barra->addWidget(edtPastaFTPVarios, 1);
-    l->addLayout(barra);
-    lbxFTP = nomear(new QListWidget(pagina), "lbxFTP");
-    l->addWidget(lbxFTP, 1);
+    auto *pagina = new TPaginaFTP;
+    btnAddFTP = pagina->btnAddFTP();
+    btnRemoverFTP = pagina->btnRemoverFTP();
+    btnLimparFTP = pagina->btnLimparFTP();
+    edtPastaFTPVarios = pagina->edtPastaFTPVarios();
+    lbxFTP = pagina->lbxFTP();
+
     zv::connectGuarded(btnAddFTP, &QPushButton::clicked, this, &TfBackup::btnAddFTPClick);
     zv::connectGuarded(btnRemoverFTP, &QPushButton::clicked, this, &TfBackup::btnRemoverFTPClick);
     zv::connectGuarded(btnLimparFTP, &QPushButton::clicked, this, &TfBackup::btnLimparFTPClick);
@@ -1006,10 +517,7 @@ QWidget *TfBackup::criarBarraInferior()
     zv::connectGuarded(btnVoltar, &QPushButton::clicked, this, &TfBackup::btnVoltarClick);
     zv::connectGuarded(btnAvancar, &QPushButton::clicked, this, &TfBackup::btnAvancarClick);
     zv::connectGuarded(btnCancelar, &QPushButton::clicked, this, &TfBackup::btnCancelarClick);
-    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] {
-        CancelarFTP = true;
-        FContexto->ponte.CancelarFTP();
-    });
+    connect(btnCancelarFTP, &QPushButton::clicked, this, [this] { FContexto->ponte.CancelarFTP(); });
     return barra;
 }
 
@@ -1031,8 +539,6 @@ void TfBackup::FormCreate()
 
     FHistorico = new THistoricoBackup(FPastaPrograma, this);
     FOutros = new TOutrosArquivos(FPastaPrograma, this);
-    ArqLog = FPastaPrograma + QStringLiteral("LOGBKP.XML");
-    ArqOutros = FPastaPrograma + QStringLiteral("BKPARQ.XML");
     LigarListas();
     LigarBandeja();
 
@@ -1071,6 +577,16 @@ void TfBackup::DesfazNovoBanco()
     sServidor = FServidorAntesNovoBanco;
     sCaminhoFDB = FCaminhoFDBAntesNovoBanco;
     edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+}
+
+QString TfBackup::ArqLog() const
+{
+    return FHistorico->ArqLog();
+}
+
+QString TfBackup::ArqOutros() const
+{
+    return FOutros->ArqOutros();
 }
 
 TCamposConexao TfBackup::Conexao() const
@@ -1313,7 +829,7 @@ void TfBackup::btnAvancarClick()
             break;
         case Tarefa::BkpRes:
             lbArquivo->setText(QStringLiteral("Arquivo Destino"));
-            edtArquivo->setText(NomeArquivo(pastaDe(sCaminhoFDB), QStringLiteral("FBR"), QStringLiteral("FBK")));
+            edtArquivo->setText(NomeArquivo(PastaCaminhoServidor(sCaminhoFDB), QStringLiteral("FBR"), QStringLiteral("FBK")));
             MostraPagina(tsBackup);
             ckLog->setEnabled(true);
             Label8->setEnabled(true);
@@ -1467,7 +983,7 @@ void TfBackup::ExecutarTarefa(Tarefa tarefa)
 {
     // On a thread of its own, so that the window and the icon stay alive and show its lines as
     // they come.
-    FContexto->ponte.Executar([this, tarefa] { ExecutarTarefaNoTrabalho(tarefa); });
+    FContexto->Executar(OpcoesExecucao(), [this, tarefa] { ExecutarTarefaNoTrabalho(tarefa); });
 }
 
 void TfBackup::ExecutarTarefaNoTrabalho(Tarefa tarefa)
@@ -1483,11 +999,45 @@ void TfBackup::ExecutarTarefaNoTrabalho(Tarefa tarefa)
         FContexto->rotinas.BackupRestore();
         break;
     case Tarefa::EnviarFTP:
-        FContexto->EnviarFTP();
+        FContexto->rotinas.FTP().EnviarFTP();
         break;
     default:
         break;
     }
+}
+
+TOpcoesExecucao TfBackup::OpcoesExecucao() const
+{
+    TOpcoesExecucao o;
+    o.Tarefa = TarefaSelecionada();
+    o.bVerbose = ckVerbose->isChecked();
+    o.bZIP = ckZIP->isChecked();
+    o.bOutrosArquivos = ckArquivos->isChecked();
+    o.bLogBanco = ckLog->isChecked();
+    o.bFTP = ckFTP->isChecked();
+    o.bDesligar = ckDesligar->isChecked();
+    o.iEsperar = edtEsperar->value();
+    o.sArquivo = edtArquivo->text();
+    o.sPastaFTP = edtPastaFTP->text();
+    o.sSistema = lbSis->text();
+    o.Conexao = Conexao();
+    o.bAutomatica = ExecucaoAutomatica;
+    o.bIconeVisivel = IconeBandejaVisivel();
+    FOutros->AbreOutrosArquivos();
+    o.lOutrosArquivos = FOutros->Arquivos();
+    FOutros->Fechar();
+    for (int i = 0; i < lbxFTP->count(); ++i)
+        o.lListaFTP << lbxFTP->item(i)->text();
+    const TBackupConfigFTP &f = bkpcon->FTP();
+    o.DestinoFTP = {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
+    return o;
+}
+
+void TfBackup::AplicarResultado(const TOpcoesExecucao &opcoes)
+{
+    edtPastaFTP->setText(opcoes.sPastaFTP);
+    if (!opcoes.sPastaExtracao.isEmpty())
+        BKPDIR = opcoes.sPastaExtracao;
 }
 
 bool TfBackup::Ocupado() const
@@ -1495,7 +1045,7 @@ bool TfBackup::Ocupado() const
     // While the run's thread works, its objects are its own: the flags of the window say enough.
     if (FOcupado || FExecucaoAgendada || FContexto->ponte.EmExecucao())
         return true;
-    return FContexto->rotinas.Ocupado() || FContexto->compactar.Ocupado();
+    return FContexto->rotinas.Ocupado() || FContexto->rotinas.Compactar().Ocupado();
 }
 
 void TfBackup::btnVoltarClick()
@@ -1586,7 +1136,7 @@ void TfBackup::SpeedButton1Click()
         d.tipo = TDialogoArquivo::Abrir;
         d.filtro = kFiltroFonte;
         // Backups are found where backups are made.
-        d.pasta = bkpcon->PastaPadrao().trimmed().isEmpty() ? pastaDe(sCaminhoFDB) : bkpcon->PastaPadrao();
+        d.pasta = bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
         const QStringList escolha = Escolher(d);
         if (escolha.isEmpty())
             return;
@@ -1626,7 +1176,7 @@ void TfBackup::btnSalvarPastaPadraoClick()
 
 void TfBackup::btnRestaurarPastaPadraoClick()
 {
-    edtDestino->setText(pastaDe(sCaminhoFDB));
+    edtDestino->setText(PastaCaminhoServidor(sCaminhoFDB));
 }
 
 void TfBackup::btnNovoBancoClick()
@@ -1636,7 +1186,7 @@ void TfBackup::btnNovoBancoClick()
     d.titulo = QStringLiteral("Backup");
     d.filtro = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
     // Beside the database, in the server's own path style.
-    d.pasta = pastaDe(sCaminhoFDB);
+    d.pasta = PastaCaminhoServidor(sCaminhoFDB);
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
         return;
@@ -1665,7 +1215,7 @@ void TfBackup::btnSalvarClick()
     d.tipo = TDialogoArquivo::Salvar;
     d.filtro = QStringLiteral("LOG Backup|*.LOG");
     const QString proposto = NomeArquivo(FPastaPrograma, QStringLiteral("BKP"), QStringLiteral("LOG"));
-    d.pasta = pastaDe(proposto);
+    d.pasta = PastaCaminhoServidor(proposto);
     d.nome = proposto.mid(d.pasta.size());
     const QStringList escolha = Escolher(d);
     if (escolha.isEmpty())
@@ -1984,5 +1534,7 @@ void TfBackup::Repintar()
 
 QString TfBackup::NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const
 {
-    return FContexto->rotinas.NomeArquivoBackup(pasta, prefixo, extensao);
+    // Outside a run the database's folder is the window's, not a run's.
+    const QString p = pasta.trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : pasta;
+    return FContexto->rotinas.NomeArquivoBackup(p, prefixo, extensao);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/core/CamposConexao.h"
+#include "backup/core/uOpcoesExecucao.h"
 
 #include <QRect>
 #include <QStringList>
@@ -57,7 +58,7 @@ using TEscolhaArquivo = std::function<QStringList(QWidget *parent, const TDialog
 class TfBackup : public QWidget {
     Q_OBJECT
 public:
-    enum class Tarefa { Nenhuma, Backup, Restaurar, Agendar, YuxLogBkp, Arquivos, BkpRes, EnviarFTP };
+    using Tarefa = TTarefa;
 
     // pastaPrograma: the folder of the product and of the tool's own files (the executable's
     // folder when empty); argumentos: the command line without the program name.
@@ -127,9 +128,9 @@ public:
 
     // Window state (names as the tool's other units read them).
     bool JahNaBandeja = false;
-    QString ArqLog;
-    QString ArqOutros;
-    QString LogBkp;
+    // The history and the other-files list, in the program folder.
+    QString ArqLog() const;
+    QString ArqOutros() const;
     QString FAvisoContas; // the accounts file is open to other users
     QString BKPDIR;
     QString sServidor;
@@ -139,18 +140,18 @@ public:
     QString sUsuario;
     QString sSenha;
     QString _Dominio;
-    bool CancelarFTP = false;
 
     TCamposConexao Conexao() const;
+    // The options of a run, taken from the controls when it starts.
+    TOpcoesExecucao OpcoesExecucao() const;
 
 signals:
     // The window accepted to close: the program ends (the application does not quit on its own
     // when its last window goes, since it may live hidden in the notification area).
     void Fechada();
 
-public:
-
-    // Controls, by the names the other units and tests use.
+private:
+    // Controls, by the names the other units and tests use (tests find them by these names).
     QWidget *fraTitulo;
     QLabel *lbSis;
     QStackedWidget *PageControl1;
@@ -229,6 +230,8 @@ private:
     bool AvancarNoFTP();
     void ExecutarTarefa(Tarefa tarefa);
     void ExecutarTarefaNoTrabalho(Tarefa tarefa);
+    // Shows what a run handed back (the cleaned upload folder, the extraction folder).
+    void AplicarResultado(const TOpcoesExecucao &opcoes);
     void AtualizaBotoesFTP();
     void LigarListas();
     int ContaOutrosArquivos();

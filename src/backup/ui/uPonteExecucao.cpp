@@ -1,7 +1,5 @@
 #include "backup/ui/uPonteExecucao.h"
 
-#include "backup/core/uCompactar.h"
-#include "backup/core/uEnviarFTP.h"
 #include "backup/core/uRotinasBanco.h"
 #include "platform/core/Error.h"
 
@@ -15,11 +13,9 @@
 
 TPonteExecucao::TPonteExecucao(TContextoExecucao &janela) : FJanela(janela) {}
 
-void TPonteExecucao::DefinirRotinas(TRotinasBanco *rotinas, TCompactar *compactar, TEnviarFTP *ftp)
+void TPonteExecucao::DefinirRotinas(TRotinasBanco *rotinas)
 {
     FRotinas = rotinas;
-    FCompactar = compactar;
-    FFtp = ftp;
 }
 
 QString TPonteExecucao::MensagemInterrompido()
@@ -111,8 +107,8 @@ void TPonteExecucao::Executar(const std::function<void()> &tarefa)
 void TPonteExecucao::CancelarFTP()
 {
     FCancelarFTP = true;
-    if (!FEmExecucao && FFtp)
-        FFtp->btnCancelarFTPClick();
+    if (!FEmExecucao && FRotinas)
+        FRotinas->FTP().btnCancelarFTPClick();
 }
 
 void TPonteExecucao::Interromper()
@@ -134,13 +130,13 @@ void TPonteExecucao::ProcessarMensagens()
         return;
     }
     // The window handles its events on its own thread; here the run only takes the requests.
-    if (FCancelarFTP && FFtp)
-        FFtp->CancelarFTP = true;
+    if (FCancelarFTP && FRotinas)
+        FRotinas->FTP().CancelarFTP = true;
     if (!FInterrompido)
         return;
-    if (FCompactar && FCompactar->Ocupado()) {
+    if (FRotinas && FRotinas->Compactar().Ocupado()) {
         // The archive component stops on its own and drops the archive it was writing.
-        FCompactar->Zip().cancel();
+        FRotinas->Compactar().Zip().cancel();
         return;
     }
     // A database service runs to its end: its closing steps keep its files right.
@@ -208,65 +204,10 @@ bool TPonteExecucao::JanelaNormal() const
     return r;
 }
 
-bool TPonteExecucao::ExecucaoAutomatica() const
+TOpcoesExecucao &TPonteExecucao::Opcoes()
 {
-    bool r = false;
-    Esperar([&] { r = FJanela.ExecucaoAutomatica(); });
-    return r;
-}
-
-bool TPonteExecucao::Opcao(const QString &nome) const
-{
-    bool r = false;
-    Esperar([&] { r = FJanela.Opcao(nome); });
-    return r;
-}
-
-QString TPonteExecucao::Texto(const QString &nome) const
-{
-    QString r;
-    Esperar([&] { r = FJanela.Texto(nome); });
-    return r;
-}
-
-void TPonteExecucao::DefinirTexto(const QString &nome, const QString &valor)
-{
-    Enviar([this, nome, valor] { FJanela.DefinirTexto(nome, valor); });
-}
-
-QString TPonteExecucao::LogBkp() const
-{
-    QString r;
-    Esperar([&] { r = FJanela.LogBkp(); });
-    return r;
-}
-
-QStringList TPonteExecucao::OutrosArquivos() const
-{
-    QStringList r;
-    Esperar([&] { r = FJanela.OutrosArquivos(); });
-    return r;
-}
-
-QStringList TPonteExecucao::ListaFTP() const
-{
-    QStringList r;
-    Esperar([&] { r = FJanela.ListaFTP(); });
-    return r;
-}
-
-QString TPonteExecucao::ArquivoHistorico() const
-{
-    QString r;
-    Esperar([&] { r = FJanela.ArquivoHistorico(); });
-    return r;
-}
-
-TContextoZipFTP::TDestinoFTP TPonteExecucao::DestinoFTP() const
-{
-    TDestinoFTP r;
-    Esperar([&] { r = FJanela.DestinoFTP(); });
-    return r;
+    // The window took them before the run started and leaves them alone until it ended.
+    return FJanela.Opcoes();
 }
 
 bool TPonteExecucao::DriveDisponivel(QChar drive)
@@ -274,14 +215,6 @@ bool TPonteExecucao::DriveDisponivel(QChar drive)
     bool r = false;
     Esperar([&] { r = FJanela.DriveDisponivel(drive); });
     return r;
-}
-
-TCamposConexao &TPonteExecucao::Conexao()
-{
-    if (NaJanela())
-        return FJanela.Conexao();
-    Esperar([&] { FCampos = FJanela.Conexao(); });
-    return FCampos;
 }
 
 bool TPonteExecucao::LogVazio() const
@@ -304,42 +237,6 @@ void TPonteExecucao::SalvarLog()
 {
     if (!FInterrompido)
         Esperar([&] { FJanela.SalvarLog(); });
-}
-
-void TPonteExecucao::DefinirLogBkp(const QString &arquivo)
-{
-    Enviar([this, arquivo] { FJanela.DefinirLogBkp(arquivo); });
-}
-
-bool TPonteExecucao::IconeVisivel() const
-{
-    bool r = false;
-    Esperar([&] { r = FJanela.IconeVisivel(); });
-    return r;
-}
-
-QString TPonteExecucao::BibliotecaCliente() const
-{
-    QString r;
-    Esperar([&] { r = FJanela.BibliotecaCliente(); });
-    return r;
-}
-
-// Packing, extraction and upload do their work where the run is; they reach the window through
-// this bridge again.
-void TPonteExecucao::CompactarBackup()
-{
-    FJanela.CompactarBackup();
-}
-
-bool TPonteExecucao::ExtrairBackup(QString &principal, QString &log)
-{
-    return FJanela.ExtrairBackup(principal, log);
-}
-
-void TPonteExecucao::EnviarFTP()
-{
-    FJanela.EnviarFTP();
 }
 
 void TPonteExecucao::ChecaDesligar()

@@ -7,13 +7,12 @@
 #include <atomic>
 #include <functional>
 
-class TCompactar;
-class TEnviarFTP;
 class TRotinasBanco;
 
 // The run context as the runs see it while they work on a thread of their own: every call that
 // reads or changes the window is carried over to the window's thread. Log lines and progress go
-// in order without waiting; answers (options, texts, questions) wait for the window. Packing,
+// in order without waiting; answers (questions, window state) wait for the window. The run's
+// options are the window's snapshot, which the window leaves alone while the run works. Packing,
 // extraction and upload stay on the run's thread. Called on the window's thread, it passes each
 // call straight to the window.
 class TPonteExecucao : public QObject, public TContextoExecucao {
@@ -23,7 +22,7 @@ public:
 
     // The run objects whose state the bridge reads and whose cancel flags it sets, on the run's
     // thread.
-    void DefinirRotinas(TRotinasBanco *rotinas, TCompactar *compactar, TEnviarFTP *ftp);
+    void DefinirRotinas(TRotinasBanco *rotinas);
 
     // Runs `tarefa` on a thread of its own while the window goes on handling its events; returns
     // when it ended, after the window has taken every line it logged, and raises what it raised.
@@ -39,7 +38,7 @@ public:
     // The failure a run gets when it is interrupted.
     static QString MensagemInterrompido();
 
-    // TContextoZipFTP
+    // TContextoExecucao
     void AdicionarLog(const QString &linha) override;
     void ProcessarMensagens() override;
     void RegistraMensagemLog(const QString &mensagem) override;
@@ -52,28 +51,11 @@ public:
     void MostrarBotaoFechar(bool visivel) override;
     bool JanelaVisivel() const override;
     bool JanelaNormal() const override;
-    bool ExecucaoAutomatica() const override;
-    bool Opcao(const QString &nome) const override;
-    QString Texto(const QString &nome) const override;
-    void DefinirTexto(const QString &nome, const QString &valor) override;
-    QString LogBkp() const override;
-    QStringList OutrosArquivos() const override;
-    QStringList ListaFTP() const override;
-    QString ArquivoHistorico() const override;
-    TDestinoFTP DestinoFTP() const override;
+    TOpcoesExecucao &Opcoes() override;
     bool DriveDisponivel(QChar drive) override;
-
-    // TContextoExecucao
-    TCamposConexao &Conexao() override;
     bool LogVazio() const override;
     bool Pergunta(const QString &texto, const QString &titulo) override;
     void SalvarLog() override;
-    void DefinirLogBkp(const QString &arquivo) override;
-    bool IconeVisivel() const override;
-    QString BibliotecaCliente() const override;
-    void CompactarBackup() override;
-    bool ExtrairBackup(QString &principal, QString &log) override;
-    void EnviarFTP() override;
     void ChecaDesligar() override;
 
 private:
@@ -85,9 +67,6 @@ private:
 
     TContextoExecucao &FJanela;
     TRotinasBanco *FRotinas = nullptr;
-    TCompactar *FCompactar = nullptr;
-    TEnviarFTP *FFtp = nullptr;
-    TCamposConexao FCampos;
     bool FEmExecucao = false;
     std::atomic<bool> FCancelarFTP{false};
     std::atomic<bool> FInterrompido{false};

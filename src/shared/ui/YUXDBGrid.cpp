@@ -33,9 +33,7 @@ int nearest(double v)
 TImageList *imagens(TYUXDBGrid::Variante variante)
 {
     if (!dmBPL)
-        dmBPL = new TdmBPL(QCoreApplication::instance(), variante == TYUXDBGrid::Variante::Backup
-                                                             ? TVarianteBPL::Backup
-                                                             : TVarianteBPL::GeradorRelatorios);
+        dmBPL = new TdmBPL(QCoreApplication::instance(), variante);
     return dmBPL->ImageListBPL;
 }
 
@@ -181,7 +179,7 @@ TYUXDBGrid::TYUXDBGrid(QWidget *parent, Variante variante) : QTableView(parent),
         };
     }
     // A fresh shared image module, owned by this grid.
-    dmBPL = new TdmBPL(this, variante == Variante::Backup ? TVarianteBPL::Backup : TVarianteBPL::GeradorRelatorios);
+    dmBPL = new TdmBPL(this, variante);
 
     setHorizontalHeader(new TYUXDBGridHeader(this));
     setItemDelegate(new TYUXDBGridDelegate(this));

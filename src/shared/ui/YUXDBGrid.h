@@ -2,6 +2,7 @@
 
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "shared/ui/uDMBPL.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -24,7 +25,7 @@ class TYUXDBGrid : public QTableView {
 public:
     // The report generator's grid is an earlier variant: its own colours, a default title-click
     // handler, more keys acting as clicks, and no search strip or null marks.
-    enum class Variante { Backup, GeradorRelatorios };
+    using Variante = TVarianteBPL;
 
     explicit TYUXDBGrid(QWidget *parent = nullptr, Variante variante = Variante::Backup);
     ~TYUXDBGrid() override;

@@ -106,13 +106,13 @@ QPixmap figuraProduto()
 
 } // namespace
 
-TfSobre::TfSobre(QWidget *owner, TVarianteSobre variante, const QString &arquivoPrograma)
+TfSobre::TfSobre(QWidget *owner, TVarianteBPL variante, const QString &arquivoPrograma)
     : QDialog(owner)
     , FVariante(variante)
     , FArquivoPrograma(arquivoPrograma.isEmpty() ? QCoreApplication::applicationFilePath()
                                                  : arquivoPrograma)
 {
-    const bool relatorios = variante == TVarianteSobre::GeradorRelatorios;
+    const bool relatorios = variante == TVarianteBPL::GeradorRelatorios;
     setObjectName(QStringLiteral("fSobre"));
     setWindowTitle(QStringLiteral("Sobre"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -203,7 +203,7 @@ void TfSobre::SetVersaoYuxServidor(const QString &Value)
 
 void TfSobre::showEvent(QShowEvent *event)
 {
-    if (FVariante == TVarianteSobre::GeradorRelatorios)
+    if (FVariante == TVarianteBPL::GeradorRelatorios)
         lbScript->setVisible(FUScript > 0);
     if (!FCentralizado) {
         FCentralizado = true;

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "shared/ui/uDMBPL.h"
+
 #include <QDialog>
 
 class QFrame;
 class QLabel;
 class QPushButton;
 
-// Which program's About box: the report generator's box has no server line, names its version
-// label `Version` and puts the contact lines in a bevelled box.
-enum class TVarianteSobre { Backup, GeradorRelatorios };
-
 // The About box: product picture, module name and version, the maker's contact lines and the
-// system's name. Created by the caller, shown modally and released after.
+// system's name. Created by the caller, shown modally and released after. The report generator's
+// box has no server line, names its version label `Version` and puts the contact lines in a
+// bevelled box.
 class TfSobre : public QDialog {
     Q_OBJECT
 public:
     // arquivoPrograma names the program file shown; empty means the running program.
-    explicit TfSobre(QWidget *owner = nullptr, TVarianteSobre variante = TVarianteSobre::Backup,
+    explicit TfSobre(QWidget *owner = nullptr, TVarianteBPL variante = TVarianteBPL::Backup,
                      const QString &arquivoPrograma = QString());
 
     void SetUltimoScript(int Value);
@@ -45,7 +45,7 @@ protected:
 private:
     void FormCreate();
 
-    TVarianteSobre FVariante;
+    TVarianteBPL FVariante;
     QString FArquivoPrograma;
     int FUScript = 0;
     QString FVersaoYuxServidor;

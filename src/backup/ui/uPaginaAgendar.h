@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class TRadioGroup;
+
+// The schedule page: the automatic backup's settings, read only, and the button that changes them.
+class TPaginaAgendar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaginaAgendar(QWidget *parent = nullptr);
+
+    QTabWidget *pcAgendar() const { return FpcAgendar; }
+    TRadioGroup *rgInicializacao() const { return FrgInicializacao; }
+    TRadioGroup *rgAplicacao() const { return FrgAplicacao; }
+    QListWidget *clbSemana() const { return FclbSemana; }
+    QListWidget *clbHorarios() const { return FclbHorarios; }
+    QLabel *pnlPastaPadrao() const { return FpnlPastaPadrao; }
+    QPushButton *btnAgendarBackup() const { return FbtnAgendarBackup; }
+
+private:
+    QTabWidget *FpcAgendar = nullptr;
+    TRadioGroup *FrgInicializacao = nullptr;
+    TRadioGroup *FrgAplicacao = nullptr;
+    QListWidget *FclbSemana = nullptr;
+    QListWidget *FclbHorarios = nullptr;
+    QLabel *FpnlPastaPadrao = nullptr;
+    QPushButton *FbtnAgendarBackup = nullptr;
+};

@@ -1,0 +1,46 @@
+#include "backup/ui/uPaginaMsg.h"
+
+#include "backup/ui/uPaginaComum.h"
+#include "backup/ui/uRadioGroup.h"
+#include "platform/widgets/SpinEdit.h"
+#include "shared/ui/YUXCheckBox.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TPaginaMsg::TPaginaMsg(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsMsg"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 4);
+    FLog = nomear(new QPlainTextEdit(this), "Log");
+    FLog->setReadOnly(true);
+    FLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(8);
+    FLog->setFont(mono);
+    FlbZip = nomear(new QLabel(this), "lbZip");
+    FlbZip->hide();
+    FpgbrGeral = nomear(new QProgressBar(this), "pgbrGeral");
+    FpgbrGeral->hide();
+    l->addWidget(FLog, 1);
+    l->addWidget(FlbZip);
+    l->addWidget(FpgbrGeral);
+}

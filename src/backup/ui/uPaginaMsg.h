@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+
+// The run log page, with the progress bar and its label.
+class TPaginaMsg : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaginaMsg(QWidget *parent = nullptr);
+
+    QPlainTextEdit *Log() const { return FLog; }
+    QLabel *lbZip() const { return FlbZip; }
+    QProgressBar *pgbrGeral() const { return FpgbrGeral; }
+
+private:
+    QPlainTextEdit *FLog = nullptr;
+    QLabel *FlbZip = nullptr;
+    QProgressBar *FpgbrGeral = nullptr;
+};
