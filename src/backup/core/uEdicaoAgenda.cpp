@@ -98,9 +98,17 @@ void TEdicaoAgenda::Gravar(TBackupConfig &config) const
     f.SetPasta(FTPPasta.trimmed());
     config.SetFTP(f);
     config.SetManterCodificacao(true);
-    config.SalvarBackup();
-    TBackupConfigAlerta alerta(config.Arquivo());
-    alerta.SetManter(Manter);
-    alerta.Salvar();
+    try {
+        config.SalvarBackup();
+        TBackupConfigAlerta alerta(config.Arquivo());
+        alerta.SetManter(Manter);
+        alerta.Salvar();
+    } catch (...) {
+        // The store shows what the file holds, not the values that could not be saved.
+        config.SetManterCodificacao(false);
+        config.Atualizar();
+        throw;
+    }
+    config.SetManterCodificacao(false);
     config.Atualizar();
 }
