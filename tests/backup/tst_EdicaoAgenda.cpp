@@ -38,6 +38,13 @@ TEdicaoAgenda completa()
     e.FTPSenha = QStringLiteral("s3nh@");
     e.FTPPasta = QStringLiteral("/bkp");
     e.Manter = 5;
+    e.AlertaServidor = QStringLiteral("smtp.exemplo");
+    e.AlertaPorta = 587;
+    e.AlertaTLS = 1;
+    e.AlertaUsuario = QStringLiteral("avisos");
+    e.AlertaSenha = QStringLiteral("c0rr3i0");
+    e.AlertaDestino = QStringLiteral("ti@exemplo");
+    e.AlertaDias = 3;
     return e;
 }
 
@@ -74,6 +81,14 @@ private slots:
         QCOMPARE(e.FTPUsuario, esperado.FTPUsuario);
         QCOMPARE(e.FTPPasta, esperado.FTPPasta);
         QCOMPARE(e.Manter, 5);
+        QCOMPARE(e.AlertaServidor, esperado.AlertaServidor);
+        QCOMPARE(e.AlertaPorta, 587);
+        QCOMPARE(e.AlertaTLS, 1);
+        QCOMPARE(e.AlertaUsuario, esperado.AlertaUsuario);
+        QCOMPARE(e.AlertaSenha, esperado.AlertaSenha);
+        QCOMPARE(e.AlertaDestino, esperado.AlertaDestino);
+        QCOMPARE(e.AlertaDias, 3);
+        QVERIFY(!zvtest::readFile(c.Arquivo()).contains("c0rr3i0"));
 
         // Switching everything off leaves no keys behind.
         TBackupConfig d(tmp.path());
@@ -124,6 +139,8 @@ private slots:
         QTest::newRow("ftp sem servidor") << "servidor" << "";
         QTest::newRow("sem pasta padrao") << "pasta" << " ";
         QTest::newRow("quebra de linha") << "pasta" << "/a\n[FTP]";
+        QTest::newRow("alerta sem servidor") << "alerta" << "";
+        QTest::newRow("alerta com quebra") << "alerta" << "smtp\r\nX: y";
     }
     void recusaInvalidos()
     {
@@ -136,6 +153,8 @@ private slots:
             e.FTPPorta = valor;
         else if (campo == u"servidor")
             e.FTPServidor = valor;
+        else if (campo == u"alerta")
+            e.AlertaServidor = valor;
         else
             e.PastaPadrao = valor;
         QVERIFY(!e.Validar().isEmpty());

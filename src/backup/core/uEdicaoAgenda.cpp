@@ -28,8 +28,28 @@ TEdicaoAgenda TEdicaoAgenda::De(const TBackupConfig &config)
     e.FTPUsuario = f.Usuario();
     e.FTPSenha = f.Senha();
     e.FTPPasta = f.Pasta();
-    e.Manter = TBackupConfigAlerta(config.Arquivo()).Manter();
+    const TBackupConfigAlerta alerta(config.Arquivo());
+    e.Manter = alerta.Manter();
+    e.AlertaServidor = alerta.Servidor();
+    e.AlertaPorta = alerta.Porta();
+    e.AlertaTLS = alerta.TLS();
+    e.AlertaUsuario = alerta.Usuario();
+    e.AlertaSenha = alerta.Senha();
+    e.AlertaDestino = alerta.Destino();
+    e.AlertaDias = alerta.DiasSemBackup();
     return e;
+}
+
+void TEdicaoAgenda::CopiarPara(TBackupConfigAlerta &alerta) const
+{
+    alerta.SetManter(Manter);
+    alerta.SetServidor(AlertaServidor.trimmed());
+    alerta.SetPorta(AlertaPorta);
+    alerta.SetTLS(AlertaTLS);
+    alerta.SetUsuario(AlertaUsuario);
+    alerta.SetSenha(AlertaSenha);
+    alerta.SetDestino(AlertaDestino.trimmed());
+    alerta.SetDiasSemBackup(AlertaDias);
 }
 
 QString TEdicaoAgenda::Validar() const
@@ -51,8 +71,11 @@ QString TEdicaoAgenda::Validar() const
         return QStringLiteral("Informe a pasta padrão do backup agendado.");
     if (Inicializacao == bkpAplicacao && Aplicacao == bapNenhum)
         return QStringLiteral("Selecione para quais usuários o Backup deve iniciar.");
-    if (Manter < 0 || Manter > 9999)
-        return QStringLiteral("Quantidade de backups a manter inválida.");
+    // The alert's own rules, on values that are not stored (an empty file name keeps it so).
+    TBackupConfigAlerta alerta{QString()};
+    CopiarPara(alerta);
+    if (const QString m = alerta.Validar(); !m.isEmpty())
+        return m;
     if (!FTPPorta.isEmpty()) {
         bool ok = false;
         const int porta = FTPPorta.toInt(&ok);
@@ -101,7 +124,7 @@ void TEdicaoAgenda::Gravar(TBackupConfig &config) const
     try {
         config.SalvarBackup();
         TBackupConfigAlerta alerta(config.Arquivo());
-        alerta.SetManter(Manter);
+        CopiarPara(alerta);
         alerta.Salvar();
     } catch (...) {
         // The store shows what the file holds, not the values that could not be saved.

@@ -22,11 +22,21 @@ struct TEdicaoAgenda {
     QString FTPSenha;
     QString FTPPasta;
     int Manter = 0; // archives kept per folder; 0 keeps all
+    // The failure alert by e-mail (see TBackupConfigAlerta).
+    QString AlertaServidor;
+    int AlertaPorta = 0;
+    int AlertaTLS = 0;
+    QString AlertaUsuario;
+    QString AlertaSenha;
+    QString AlertaDestino;
+    int AlertaDias = 0;
 
     // The values of the store and of the retention setting in its file.
     static TEdicaoAgenda De(const TBackupConfig &config);
     // Empty when the values may be saved, else the message for the user.
     QString Validar() const;
+    // The retention and alert settings as stored.
+    void CopiarPara(class TBackupConfigAlerta &alerta) const;
     // Validates, then writes through the store keeping the file's encoding and reloads it.
     // Throws zv::Error (validation or writing).
     void Gravar(TBackupConfig &config) const;

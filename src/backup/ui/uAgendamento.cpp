@@ -9,6 +9,7 @@
 #include "platform/widgets/MessageBox.h"
 
 #include <QRadioButton>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -105,6 +106,32 @@ TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, Q
     formFTP->addRow(QStringLiteral("Senha"), edtFTPSenha);
     formFTP->addRow(QStringLiteral("Pasta"), edtFTPPasta);
 
+    auto *gbAlerta = new QGroupBox(QStringLiteral("Alerta de Falha por E-mail"));
+    edtAlertaServidor = campo("edtAlertaServidor");
+    edtAlertaPorta = new QSpinBox;
+    edtAlertaPorta->setObjectName(QStringLiteral("edtAlertaPorta"));
+    edtAlertaPorta->setRange(0, 65535);
+    edtAlertaPorta->setSpecialValueText(QStringLiteral("Padrão"));
+    cbAlertaTLS = new QComboBox;
+    cbAlertaTLS->setObjectName(QStringLiteral("cbAlertaTLS"));
+    cbAlertaTLS->addItems({QStringLiteral("Sem TLS"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
+    edtAlertaUsuario = campo("edtAlertaUsuario");
+    edtAlertaSenha = campo("edtAlertaSenha");
+    edtAlertaSenha->setEchoMode(QLineEdit::Password);
+    edtAlertaDestino = campo("edtAlertaDestino");
+    edtAlertaDias = new QSpinBox;
+    edtAlertaDias->setObjectName(QStringLiteral("edtAlertaDias"));
+    edtAlertaDias->setRange(0, 365);
+    edtAlertaDias->setSpecialValueText(QStringLiteral("Não avisar"));
+    auto *formAlerta = new QFormLayout(gbAlerta);
+    formAlerta->addRow(QStringLiteral("Servidor SMTP"), edtAlertaServidor);
+    formAlerta->addRow(QStringLiteral("Porta"), edtAlertaPorta);
+    formAlerta->addRow(QStringLiteral("Segurança"), cbAlertaTLS);
+    formAlerta->addRow(QStringLiteral("Usuário"), edtAlertaUsuario);
+    formAlerta->addRow(QStringLiteral("Senha"), edtAlertaSenha);
+    formAlerta->addRow(QStringLiteral("E-mail"), edtAlertaDestino);
+    formAlerta->addRow(QStringLiteral("Avisar após dias sem backup"), edtAlertaDias);
+
     auto *pastas = new QFormLayout;
     pastas->addRow(QStringLiteral("Pasta Padrão"), comPasta(edtPastaPadrao, this));
     pastas->addRow(QStringLiteral("Pasta de Cópia"), comPasta(edtPastaCopia, this));
@@ -132,7 +159,10 @@ TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, Q
     v->addLayout(inicio);
     v->addLayout(agenda, 1);
     v->addLayout(pastas);
-    v->addWidget(gbFTP);
+    auto *contas = new QHBoxLayout;
+    contas->addWidget(gbFTP);
+    contas->addWidget(gbAlerta);
+    v->addLayout(contas);
     v->addWidget(botoes);
     resize(760, 620);
 
@@ -159,6 +189,13 @@ void TfAgendamento::MostrarValores(const TEdicaoAgenda &e)
     edtFTPUsuario->setText(e.FTPUsuario);
     edtFTPSenha->setText(e.FTPSenha);
     edtFTPPasta->setText(e.FTPPasta);
+    edtAlertaServidor->setText(e.AlertaServidor);
+    edtAlertaPorta->setValue(e.AlertaPorta);
+    cbAlertaTLS->setCurrentIndex(qBound(0, e.AlertaTLS, 2));
+    edtAlertaUsuario->setText(e.AlertaUsuario);
+    edtAlertaSenha->setText(e.AlertaSenha);
+    edtAlertaDestino->setText(e.AlertaDestino);
+    edtAlertaDias->setValue(e.AlertaDias);
 }
 
 TEdicaoAgenda TfAgendamento::Valores() const
@@ -182,6 +219,13 @@ TEdicaoAgenda TfAgendamento::Valores() const
     e.FTPUsuario = edtFTPUsuario->text();
     e.FTPSenha = edtFTPSenha->text();
     e.FTPPasta = edtFTPPasta->text();
+    e.AlertaServidor = edtAlertaServidor->text();
+    e.AlertaPorta = edtAlertaPorta->value();
+    e.AlertaTLS = cbAlertaTLS->currentIndex();
+    e.AlertaUsuario = edtAlertaUsuario->text();
+    e.AlertaSenha = edtAlertaSenha->text();
+    e.AlertaDestino = edtAlertaDestino->text();
+    e.AlertaDias = edtAlertaDias->value();
     return e;
 }
 

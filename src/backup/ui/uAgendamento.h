@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -32,6 +33,9 @@ public:
     QSpinBox *edtManter;
     QGroupBox *gbFTP;
     QLineEdit *edtFTPServidor, *edtFTPPorta, *edtFTPUsuario, *edtFTPSenha, *edtFTPPasta;
+    QLineEdit *edtAlertaServidor, *edtAlertaUsuario, *edtAlertaSenha, *edtAlertaDestino;
+    QSpinBox *edtAlertaPorta, *edtAlertaDias;
+    QComboBox *cbAlertaTLS;
     QPushButton *btnGravar, *btnCancelar;
 
 private:
