@@ -658,13 +658,14 @@ private slots:
     {
         TIconeBandeja icone;
         QCOMPARE(icone.PopupMenu1->actions(),
-                 (QList<QAction *>{icone.mnEmAndamento, icone.mnAbrir, icone.mnLog, icone.mnUltimaOperacao,
-                                   icone.mnFechar}));
+                 (QList<QAction *>{icone.mnEmAndamento, icone.mnAbrir, icone.mnLog, icone.mnFazerBackup,
+                                   icone.mnUltimaOperacao, icone.mnFechar}));
         // Shown only while a run works, as information.
         QVERIFY(!icone.mnEmAndamento->isVisible());
         QVERIFY(!icone.mnEmAndamento->isEnabled());
         icone.DefinirEmAndamento(true);
         QVERIFY(icone.mnEmAndamento->isVisible());
+        QVERIFY(!icone.mnFazerBackup->isEnabled());
         QCOMPARE(icone.mnEmAndamento->text(), QStringLiteral("Backup em andamento..."));
         icone.DefinirEmAndamento(false);
         QVERIFY(!icone.mnEmAndamento->isVisible());
@@ -698,6 +699,9 @@ private slots:
         QCOMPARE(log.count(), 1);
         icone.mnFechar->trigger();
         QCOMPARE(encerrar.count(), 1);
+        QSignalSpy agora(&icone, &TIconeBandeja::FazerBackupAgora);
+        icone.mnFazerBackup->trigger();
+        QCOMPARE(agora.count(), 1);
         // A right click opens nothing and asks nothing.
         emit icone.TrayIcon1->activated(QSystemTrayIcon::Context);
         QCOMPARE(abrir.count(), 4);

@@ -1,5 +1,7 @@
 #include "backup/ui/uBackup.h"
 #include "ControlesJanela.h"
+#include "backup/core/uAutoInicio.h"
+#include "backup/ui/uAgendamento.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/ui/uAplicacao.h"
 #include "backup/ui/uMensagensErro.h"
@@ -1214,19 +1216,46 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    void missingScheduleEditorIsReported()
+    // Without the outside editor our own opens; what it saves shows on the schedule page.
+    void missingScheduleEditorOpensOurs()
     {
+        QTemporaryDir autostart;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(autostart.path()));
+        TAutoInicio::DefinirPastaSistema(autostart.filePath(QStringLiteral("sistema")));
         TfBackup &w = criar();
         clicar(controle<QRadioButton>(w, "rbAgendar"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
-        QCOMPARE(mensagens.size(), 1);
-        QCOMPARE(mensagens[0].text, QStringLiteral("O Módulo de Agendamento não foi Encontrado"));
-        QCOMPARE(mensagens[0].caption, QStringLiteral("Erro"));
-        QCOMPARE(mensagens[0].icon, zv::MessageIcon::Error);
+        QVERIFY(mensagens.isEmpty());
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsAgendar"));
         QCOMPARE(controle<QListWidget>(w, "clbSemana")->count(), 8);
         QCOMPARE(controle<QListWidget>(w, "clbHorarios")->count(), 48);
         QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(47)->text(), QStringLiteral("23:30"));
+        auto *editor = w.findChild<TfAgendamento *>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->edtFTPSenha->echoMode(), QLineEdit::Password);
+
+        // No slot: refused, the editor stays.
+        editor->clbSemana->item(7)->setCheckState(Qt::Checked);
+        editor->edtPastaPadrao->setText(programa->path() + QStringLiteral("/bkp/"));
+        clicar(editor->btnGravar);
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+        QVERIFY(editor->isVisible());
+
+        editor->clbHorarios->item(15)->setCheckState(Qt::Checked); // 07:30
+        editor->rgInicializacao->SetItemIndex(bkpAplicacao);
+        editor->rgAplicacao->SetItemIndex(1); // this user
+        clicar(editor->btnGravar);
+        QCOMPARE(mensagens.size(), 1);
+        QTRY_VERIFY(!w.findChild<TfAgendamento *>());
+        QCOMPARE(controle<QListWidget>(w, "clbSemana")->item(7)->checkState(), Qt::Checked);
+        QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(15)->checkState(), Qt::Checked);
+        QCOMPARE(controle<TRadioGroup>(w, "rgInicializacao")->ItemIndex(), int(bkpAplicacao));
+        QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
+        QVERIFY(QFile::exists(autostart.filePath(QStringLiteral("autostart/zorvanti-backup.desktop"))));
+        const TBackupConfig salvo(programa->path());
+        QCOMPARE(salvo.Horarios(), QStringLiteral("07:30"));
+        TAutoInicio::DefinirPastaSistema({});
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "backup/core/uCompactar.h"
 #include "backup/core/uHistoricoBackup.h"
+#include "backup/core/uPosExecucao.h"
+#include "backup/core/uTBackupConfigAlerta.h"
 #include "backup/core/uRotinasBanco.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTZorvantiConexoes.h"
@@ -161,6 +163,7 @@ void TAgendador::Timer1Timer()
     if (FJanela.Ocupada())
         return;
     const QDateTime agora = Agora();
+    VerificarDiasSemBackup(agora);
     if (!DiaAgendado(FConfig, agora.date())) {
         // The hint keeps the text; a balloon every 30 seconds all day would only be noise.
         const QString hojeNao = QStringLiteral("Zorvanti Backup\rHoje não");
@@ -184,6 +187,29 @@ void TAgendador::Timer1Timer()
     // The run is closed and the timer re-armed by now.
     if (falha)
         FJanela.MostrarErro(zv::errorMessage(falha));
+}
+
+bool TAgendador::ExecutarAgora()
+{
+    if (FTag == 1 || FJanela.Ocupada())
+        return false;
+    std::exception_ptr falha;
+    try {
+        FTimer.stop();
+        FTag = 1;
+        const auto rearmar = qScopeGuard([this] {
+            FTag = 0;
+            Armar();
+        });
+        if (!FHistorico.cdsYuxLogBkp()->isActive())
+            FHistorico.AbreLogBkp();
+        ExecutarAgendado(Agora());
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    if (falha)
+        FJanela.MostrarErro(zv::errorMessage(falha));
+    return true;
 }
 
 void TAgendador::Executar(const QDateTime &agora)
@@ -258,10 +284,16 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
         const QString produzido = compactado ? TCompactar::NomeArquivoZip(arquivo) : arquivo;
         AlterarRegistro([&] { FHistorico.DefinirArquivo(produzido); });
 
-        if (!FConfig.PastaCopia().isEmpty())
-            Copiar(produzido);
+        const bool copiado = FConfig.PastaCopia().isEmpty() || Copiar(produzido);
         if (FConfig.FTP().EnviarFTP())
             FJanela.EnviarFTPAgendado(produzido);
+        // Older archives go only once this one is good and safely copied.
+        if (copiado && !RegistroComFalha()) {
+            QStringList erros;
+            TPosExecucao::AplicarRetencao(FConfig, produzido, &erros);
+            for (const QString &e : std::as_const(erros))
+                qWarning("%s", qPrintable(e));
+        }
     } catch (...) {
         falha = std::current_exception();
         if (FRegistro.isValid())
@@ -278,6 +310,8 @@ void TAgendador::ExecutarAgendado(const QDateTime &agora)
                 falhaHistorico = std::current_exception();
         }
     }
+    if (falha || RegistroComFalha())
+        AlertarFalha(inicio, falha ? zv::errorMessage(falha) : QString());
     FRegistro = QDateTime();
     FIcone.Animar(false);
     FIcone.DefinirTextoBalao(QStringLiteral("Zorvanti Backup\rFinalizado em: ") + TextoDataHora(fim));
@@ -348,7 +382,77 @@ void TAgendador::RegistrarFalha(const QString &mensagem)
     }
 }
 
-void TAgendador::Copiar(const QString &arquivo)
+bool TAgendador::RegistroComFalha()
+{
+    if (!FRegistro.isValid())
+        return false;
+    try {
+        if (!NoRegistro(FRegistro))
+            return false;
+        const QString m = FHistorico.cdsYuxLogBkp()->asString(kMENSAGEM);
+        return !m.isEmpty() && m != kConcluido;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TAgendador::AlertarFalha(const QDateTime &inicio, const QString &motivo)
+{
+    QString texto = motivo;
+    if (texto.isEmpty() && FRegistro.isValid() && NoRegistro(FRegistro))
+        texto = FHistorico.cdsYuxLogBkp()->asString(kMENSAGEM);
+    const QString nota = TPosExecucao::EnviarAlerta(FConfig, FJanela.SiglaSistema(), inicio, texto, FJanela.TextoLog());
+    if (nota.isEmpty() || !FRegistro.isValid())
+        return;
+    // The run's own failure stays first in the record; the note follows it.
+    try {
+        AlterarRegistro([&] {
+            DataSet *cds = FHistorico.cdsYuxLogBkp();
+            const QString atual = cds->asString(kMENSAGEM);
+            cds->edit();
+            cds->setValue(kMENSAGEM, TPosExecucao::ComNota(atual.isEmpty() ? motivo : atual, nota));
+        });
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+    }
+}
+
+void TAgendador::VerificarDiasSemBackup(const QDateTime &agora)
+{
+    if (FDiasSemBackupVerificado == agora.date())
+        return;
+    FDiasSemBackupVerificado = agora.date();
+    const TBackupConfigAlerta alerta(FConfig.Arquivo());
+    if (!alerta.AlertaAtivo() || alerta.DiasSemBackup() <= 0)
+        return;
+    try {
+        if (!FHistorico.cdsYuxLogBkp()->isActive())
+            FHistorico.AbreLogBkp();
+        const DataSet *cds = FHistorico.cdsYuxLogBkp();
+        const int cIni = cds->fieldIndex(kDTINI), cFim = cds->fieldIndex(kDTFIM), cMsg = cds->fieldIndex(kMENSAGEM);
+        QDateTime ultimoBom, primeiro;
+        for (int linha = 0; linha < cds->recordCount(); ++linha) {
+            const QDateTime ini = cds->valueAt(linha, cIni).toDateTime();
+            if (!primeiro.isValid() || ini < primeiro)
+                primeiro = ini;
+            const QString m = cds->valueAt(linha, cMsg).toString();
+            if (cds->valueAt(linha, cFim).toDateTime().isValid() && (m.isEmpty() || m == kConcluido)
+                && (!ultimoBom.isValid() || ini > ultimoBom))
+                ultimoBom = ini;
+        }
+        if (!TPosExecucao::SemBackupHaDias(alerta.DiasSemBackup(), ultimoBom, primeiro, agora))
+            return;
+        const QString nota = TPosExecucao::EnviarAlerta(
+            FConfig, FJanela.SiglaSistema(), QDateTime(),
+            QStringLiteral("Nenhum backup agendado foi concluído nos últimos %1 dias.").arg(alerta.DiasSemBackup()),
+            QString());
+        qWarning("%s", qPrintable(nota));
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+    }
+}
+
+bool TAgendador::Copiar(const QString &arquivo)
 {
     QString destino = FConfig.PastaCopia();
     if (!destino.endsWith(u'/') && !destino.endsWith(u'\\'))
@@ -356,7 +460,9 @@ void TAgendador::Copiar(const QString &arquivo)
     destino += NomeCaminhoServidor(arquivo);
     try {
         TCompactar::CopiarArquivo(arquivo, destino);
+        return true;
     } catch (const zv::Error &e) {
         RegistrarFalha(e.message());
+        return false;
     }
 }

@@ -54,6 +54,8 @@ public:
     // The scheduled run begins and ends: the window shows it as a run (its page, its buttons).
     virtual void InicioExecucao() {}
     virtual void FimExecucao() {}
+    // The run's log as the window shows it (attached to the failure alert).
+    virtual QString TextoLog() const { return {}; }
 };
 
 // The schedule as `tsAgendar` shows it.
@@ -86,6 +88,9 @@ public:
     // The tick. Never throws: a failure is shown through the window's error box once the run has
     // been closed and the timer re-armed.
     void Timer1Timer();
+    // "Fazer Backup Agora": the scheduled job at once, as the next slot would run it, whatever
+    // the day and slot. False (nothing done) while a run works. Never throws, as the tick.
+    bool ExecutarAgora();
     // 1 while a scheduled backup runs, else 0.
     int Tag() const { return FTag; }
     // Start of the history record of the scheduled run in progress (invalid when none).
@@ -124,8 +129,12 @@ private:
     // Changes the run's record and writes it at once.
     void AlterarRegistro(const std::function<void()> &alterar);
     void RegistrarFalha(const QString &mensagem);
-    void Copiar(const QString &arquivo);
+    bool Copiar(const QString &arquivo);
     QDateTime Agora() const;
+    // After the run: retention when it went well, the alert when it failed.
+    bool RegistroComFalha();
+    void AlertarFalha(const QDateTime &inicio, const QString &motivo);
+    void VerificarDiasSemBackup(const QDateTime &agora);
 
     TBackupConfig &FConfig;
     THistoricoBackup &FHistorico;
@@ -137,4 +146,5 @@ private:
     int FTag = 0;
     QDateTime FRegistro;
     QDate FHojeNaoMostrado; // "Hoje não" comes as a balloon once a day
+    QDate FDiasSemBackupVerificado; // the days-without-backup alert is looked at once a day
 };

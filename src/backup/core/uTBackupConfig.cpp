@@ -158,6 +158,7 @@ void TBackupConfig::SalvarBackup()
 {
     LocalizarArquivo();
     TArquivoIni ini(FArquivo);
+    ini.SetManterCodificacao(FManterCodificacao);
     if (!PodeGravar(ini))
         throw zv::Error(QStringLiteral("O arquivo de configurações \"%1\" está danificado e não pôde ser copiado; "
                                        "ele não foi alterado.")

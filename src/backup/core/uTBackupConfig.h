@@ -71,6 +71,9 @@ public:
     // written before stays, the file is never left cut short) or was damaged and could not be
     // kept aside (then it is not touched).
     void SalvarBackup();
+    // Saves keep the encoding the file was read in (when every character fits): for a file the
+    // outside schedule editor shares. Off by default: saves write UTF-8.
+    void SetManterCodificacao(bool manter) { FManterCodificacao = manter; }
 
     bool Domingo() const { return FDomingo; }
     void SetDomingo(bool v) { FDomingo = v; }
@@ -148,4 +151,5 @@ private:
     QString FPastaCopia;
     TBackupConfigBurn FBurn;
     QString FIlegivel;
+    bool FManterCodificacao = false;
 };

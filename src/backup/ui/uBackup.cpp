@@ -1,4 +1,5 @@
 #include "backup/ui/uBackup.h"
+#include "backup/ui/uAgendamento.h"
 
 #include "backup/core/uAgendador.h"
 #include "backup/core/uCompactar.h"
@@ -617,6 +618,12 @@ void TfBackup::LigarBandeja()
     zv::connectGuarded(FIcone, &TIconeBandeja::Abrir, this, &TfBackup::mnAbrirClick);
     zv::connectGuarded(FIcone, &TIconeBandeja::Log, this, &TfBackup::mnLogClick);
     zv::connectGuarded(FIcone, &TIconeBandeja::Encerrar, this, &TfBackup::mnFecharClick);
+    // The scheduler never throws out of a run: no guard needed.
+    connect(FIcone, &TIconeBandeja::FazerBackupAgora, this, [this] {
+        if (!FAgendador->ExecutarAgora())
+            zv::showMessage(this, QStringLiteral("Aguarde o término do backup em andamento."), QStringLiteral("Backup"),
+                            zv::MessageIcon::Warning);
+    });
 }
 
 void TfBackup::RestaurarJanela()
@@ -1472,8 +1479,16 @@ void TfBackup::btnAgendarBackupClick()
     const QString programa = FPastaPrograma + QStringLiteral("KestoVira");
 #endif
     if (!QFileInfo::exists(programa)) {
-        zv::showMessage(this, QStringLiteral("O Módulo de Agendamento não foi Encontrado"), QStringLiteral("Erro"),
-                        zv::MessageIcon::Error);
+        // Without the outside editor, our own one edits the same keys; the schedule shows and
+        // re-arms from the file once it closes.
+        Timer1->stop();
+        auto *editor = new TfAgendamento(*bkpcon, QCoreApplication::applicationFilePath(), this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        connect(editor, &QDialog::finished, this, [this] {
+            bkpcon->Atualizar();
+            MostraAgenda();
+        });
+        editor->open();
         return;
     }
     Timer1->stop();

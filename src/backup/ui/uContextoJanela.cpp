@@ -208,3 +208,8 @@ void TContextoJanela::FimExecucao()
 {
     w.MarcarExecucao(false);
 }
+
+QString TContextoJanela::TextoLog() const
+{
+    return w.Log->toPlainText();
+}

@@ -52,6 +52,7 @@ public:
     void MostrarErro(const QString &mensagem) override;
     void InicioExecucao() override;
     void FimExecucao() override;
+    QString TextoLog() const override;
 
     // The bridge and the runs are the window's: it reads their state to refuse closing.
     TfBackup &w;

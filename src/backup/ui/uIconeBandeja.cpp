@@ -77,6 +77,8 @@ TIconeBandeja::TIconeBandeja(QObject *parent)
     PopupMenu1->setDefaultAction(mnAbrir); // drawn bold
     mnLog = PopupMenu1->addAction(QStringLiteral("Log"));
     mnLog->setObjectName(QStringLiteral("mnLog"));
+    mnFazerBackup = PopupMenu1->addAction(QStringLiteral("Fazer Backup Agora"));
+    mnFazerBackup->setObjectName(QStringLiteral("mnFazerBackup"));
     mnUltimaOperacao = PopupMenu1->addAction(QStringLiteral("Última Operação: [nenhum]"));
     mnUltimaOperacao->setObjectName(QStringLiteral("mnUltimaOperacao"));
     mnFechar = PopupMenu1->addAction(QStringLiteral("Encerrar Backup Zorvanti"));
@@ -97,6 +99,7 @@ TIconeBandeja::TIconeBandeja(QObject *parent)
     connect(mnAbrir, &QAction::triggered, this, &TIconeBandeja::Abrir);
     connect(mnLog, &QAction::triggered, this, &TIconeBandeja::Log);
     connect(mnFechar, &QAction::triggered, this, &TIconeBandeja::Encerrar);
+    connect(mnFazerBackup, &QAction::triggered, this, &TIconeBandeja::FazerBackupAgora);
 }
 
 TIconeBandeja::~TIconeBandeja()
@@ -189,6 +192,7 @@ void TIconeBandeja::BalaoClicado()
 void TIconeBandeja::DefinirEmAndamento(bool emAndamento)
 {
     mnEmAndamento->setVisible(emAndamento);
+    mnFazerBackup->setEnabled(!emAndamento);
 }
 
 void TIconeBandeja::ProximoQuadro()

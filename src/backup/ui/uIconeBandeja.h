@@ -54,13 +54,15 @@ public:
 
     QSystemTrayIcon *TrayIcon1;
     QMenu *PopupMenu1;
-    QAction *mnEmAndamento, *mnAbrir, *mnLog, *mnUltimaOperacao, *mnFechar;
+    QAction *mnEmAndamento, *mnAbrir, *mnLog, *mnFazerBackup, *mnUltimaOperacao, *mnFechar;
 
 signals:
     // "Abrir", a double click on the icon or a click on a balloon.
     void Abrir();
     void Log();
     void Encerrar();
+    // "Fazer Backup Agora".
+    void FazerBackupAgora();
 
 private:
     void Ativado(QSystemTrayIcon::ActivationReason motivo);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "backup/core/uEdicaoAgenda.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class TBackupConfig;
+class TRadioGroup;
+
+// The schedule editor used when the outside one is not installed: days, half-hour slots, start
+// mode, folders, the automatic FTP account and the number of archives kept. "Gravar" validates
+// ("Validação" box on bad input), saves through the store and sets up the start at log-in.
+class TfAgendamento : public QDialog {
+    Q_OBJECT
+public:
+    TfAgendamento(TBackupConfig &config, const QString &executavel, QWidget *parent = nullptr);
+
+    // The values on screen.
+    TEdicaoAgenda Valores() const;
+    void MostrarValores(const TEdicaoAgenda &e);
+    // What "Gravar" does; true when saved (the dialog is then accepted).
+    bool Gravar();
+
+    TRadioGroup *rgInicializacao, *rgAplicacao;
+    QListWidget *clbSemana, *clbHorarios;
+    QLineEdit *edtPastaPadrao, *edtPastaCopia;
+    QSpinBox *edtManter;
+    QGroupBox *gbFTP;
+    QLineEdit *edtFTPServidor, *edtFTPPorta, *edtFTPUsuario, *edtFTPSenha, *edtFTPPasta;
+    QLineEdit *edtAlertaServidor, *edtAlertaUsuario, *edtAlertaSenha, *edtAlertaDestino;
+    QSpinBox *edtAlertaPorta, *edtAlertaDias;
+    QComboBox *cbAlertaTLS;
+    QPushButton *btnGravar, *btnCancelar;
+
+private:
+    TBackupConfig &FConfig;
+    QString FExecutavel;
+};
