@@ -74,6 +74,7 @@ private slots:
     void semArquivosCarregaPadroes();
     void salvarPadraoNaoDeixaArquivo_data();
     void salvarPadraoNaoDeixaArquivo();
+    void salvarPadraoGuardaOutrasSecoes();
     void idaEVoltaDeTodasAsPropriedades();
     void porta21NaoEGravada_data();
     void porta21NaoEGravada();
@@ -162,6 +163,18 @@ void tst_BackupConfig::salvarPadraoNaoDeixaArquivo()
     c.SalvarBackup();
     QVERIFY(!QFile::exists(bkp()));
     QCOMPARE(QDir(m_pasta).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Retention and alert settings share the file: an empty schedule must not take them with it.
+void tst_BackupConfig::salvarPadraoGuardaOutrasSecoes()
+{
+    gravar(bkp(), "[Agenda]\nDOMINGO=1\n[Retencao]\nMANTER=3\n");
+    TBackupConfig c(m_pasta);
+    c.SetDomingo(false);
+    c.SalvarBackup();
+    TArquivoIni ini(bkp());
+    QVERIFY(!ini.ExisteSecao(QStringLiteral("Agenda")));
+    QCOMPARE(ini.LerTexto(QStringLiteral("Retencao"), QStringLiteral("MANTER")), QStringLiteral("3"));
 }
 
 void tst_BackupConfig::idaEVoltaDeTodasAsPropriedades()

@@ -218,8 +218,8 @@ void TBackupConfig::SalvarBackup()
         ++secoesApagadas;
     }
 
-    // An empty configuration leaves no file.
-    if (secoesApagadas == 3)
+    // An empty configuration leaves no file, unless other sections (retention, alerts) live in it.
+    if (secoesApagadas == 3 && ini.SemSecoes())
         conferir(ini.ApagarArquivo());
 }
 
