@@ -49,7 +49,7 @@ TRelatorio *TRelatoriosFR::ExecutarRelatorio(bool Visualizar)
     }
     relatorio.Preparar(FRepositorio.Conexao());
     QPrinter impressora;
-    if (!FJanelas || FJanelas->EscolherImpressora(impressora))
+    if (FJanelas && FJanelas->EscolherImpressora(impressora))
         zv::report::printReport(relatorio.Paginas, impressora);
     return &relatorio;
 }
