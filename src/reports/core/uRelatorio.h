@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/report/expr/AmountInWords.h"
+#include "platform/report/expr/Functions.h"
+#include "platform/report/fill/Fill.h"
+#include "platform/report/fill/PreparedReport.h"
+#include "platform/report/model/Report.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <span>
+
+class TConexao;
+
+// A report object of the runner: its layout, the script functions it offers, the options the
+// runner sets on it and the pages of its last fill.
+class TRelatorio {
+public:
+    zv::report::Report Layout;
+    zv::report::FunctionRegistry Funcoes;
+    QString Autor;
+    QString Nome;
+    QString ModoZoom;
+    bool DoubleBuffered = true;
+    bool CacheArquivo = true;
+    bool JanelaFilha = false;
+    zv::report::PreparedReport Paginas;
+
+    // Throws zv::Error with the reader's message when the bytes are not a layout.
+    void Carregar(const QByteArray &layout);
+    // Query parameters that have neither an expression nor a value, in query order.
+    QStringList ParametrosSemValor() const;
+    // Writes the values, by exact name, into every query parameter of that name.
+    void AplicarParametros(const QList<QPair<QString, QString>> &valores);
+    // Fills the pages from the queries on the connection; progress as the engine gives it.
+    void Preparar(TConexao &conexao, const std::function<bool(int paginas)> &progresso = {});
+};
+
+// The report generator's script functions and the options every report object gets.
+namespace uRelatorio {
+inline const QString Autor = QStringLiteral("Zorvanti S/C Ltda. - Software");
+
+// Registers the four functions, sets the preview and engine options and routes the calls to
+// FuncaoUsuario.
+void PrepararRelatorio(TRelatorio &relatorio);
+// The result of a script function call; the name arrives in upper case. Throws zv::Error when
+// an argument cannot be converted.
+zv::report::Value FuncaoUsuario(const QString &nome, std::span<const zv::report::Value> argumentos);
+QString ValorExtenso(double valor);
+QString NomeMes(qint64 mes);
+} // namespace uRelatorio
