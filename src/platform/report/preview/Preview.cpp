@@ -282,7 +282,11 @@ void Preview::fill()
     sinceEvents.start();
     FillOptions options = m_options;
     const auto userProgress = m_options.progress;
-    options.pageReady = [this, &sinceEvents](const PreparedReport &report, int index) {
+    // The window may go while the fill processes its events: the fill reads its own copy.
+    const Report model = *m_model;
+    options.pageReady = [this, self, &sinceEvents](const PreparedReport &report, int index) {
+        if (!self)
+            return;
         if (!m_live) {
             m_live = &report;
             m_view->setSource(&report);
@@ -295,6 +299,8 @@ void Preview::fill()
             // The first page shows at once; later ones in slices of the fill.
             QCoreApplication::processEvents();
             sinceEvents.restart();
+            if (!self)
+                return;
         }
         emit pagesAdded(index + 1);
     };
@@ -308,7 +314,9 @@ void Preview::fill()
         return !userProgress || userProgress(pages);
     };
     try {
-        PreparedReport result = fillReport(*m_model, options);
+        PreparedReport result = fillReport(model, options);
+        if (!self)
+            return;
         m_live = nullptr;
         m_prepared = std::move(result);
     } catch (const FillCancelled &) {
@@ -534,7 +542,9 @@ int Preview::modelPageOf(int preparedPage) const
             continue;
         if (fallback < 0)
             fallback = int(i);
-        if (qFuzzyCompare(mp.paperWidth, p.widthMm) && qFuzzyCompare(mp.paperHeight, p.heightMm))
+        const double w = mp.landscape ? mp.paperHeight : mp.paperWidth;
+        const double h = mp.landscape ? mp.paperWidth : mp.paperHeight;
+        if (qFuzzyCompare(w, p.widthMm) && qFuzzyCompare(h, p.heightMm))
             return int(i);
     }
     return fallback;
@@ -580,15 +590,10 @@ void Preview::pageSettings()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const bool landscape = orientation->currentIndex() == 1;
-    double w = width->value();
-    double h = height->value();
-    // Turning the page swaps its sides, as the paper stays the same.
-    if (landscape != page.landscape)
-        std::swap(w, h);
-    page.paperWidth = w;
-    page.paperHeight = h;
-    page.landscape = landscape;
+    // The paper keeps its portrait sides; the orientation turns it when filling.
+    page.paperWidth = width->value();
+    page.paperHeight = height->value();
+    page.landscape = orientation->currentIndex() == 1;
     page.leftMargin = left->value();
     page.rightMargin = right->value();
     page.topMargin = top->value();
