@@ -207,6 +207,8 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
             [this] { zv::guarded(this, [&] { cbPorcentagemChange(-1); }); });
     connect(frxPreview1, &Preview::pageChanged, this, [this] { AtualizarPagina(); });
     connect(frxPreview1, &Preview::pagesAdded, this, [this] { AtualizarPagina(); });
+    connect(frxPreview1, &Preview::fitZoomChanged, this,
+            [this](double zoom) { cbPorcentagem->setEditText(TextoPorcentagem(zoom)); });
 
     // The window sees these keys before its controls do.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] { Fechar(); });
@@ -267,7 +269,6 @@ void TfVisualizarImpressao::cbPorcentagemChange(int indice)
         frxPreview1->setZoom(fatores[indice]);
     } else if (indice >= 6 && indice <= 8) {
         frxPreview1->setZoomMode(modos[indice - 6]);
-        cbPorcentagem->setEditText(TextoPorcentagem(frxPreview1->zoom()));
     } else {
         // Clearing the box to type anew is not a conversion worth an error.
         if (cbPorcentagem->currentText().isEmpty())

@@ -174,6 +174,7 @@ void PageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    emit resized();
 }
 
 void PageView::scrollContentsBy(int, int)
@@ -230,6 +231,11 @@ Preview::Preview(QWidget *parent) : QWidget(parent)
         emit clicked();
     });
     connect(m_view, &PageView::scrolled, this, &Preview::updatePageNo);
+    // The fit follows the view: a window resized, the outline tree shown or hidden.
+    connect(m_view, &PageView::resized, this, [this] {
+        if (m_mode != ZoomMode::Default)
+            applyZoom();
+    });
     connect(m_view, &PageView::zoomStep, this, [this](bool in) { setZoom(zoom() * (in ? 1.25 : 0.8)); });
     connect(m_view, &PageView::pagePainted, this, [this](int) {
         if (!m_firstShown) {
@@ -400,14 +406,11 @@ void Preview::applyZoom()
     m_view->setZoom(m_zoom, columns);
     if (keep > 0)
         m_view->scrollToPage(keep - 1);
+    if (m_mode != ZoomMode::Default)
+        emit fitZoomChanged(m_zoom);
 }
 
-void Preview::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_mode != ZoomMode::Default)
-        applyZoom();
-}
+void Preview::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
 
 void Preview::updatePageNo()
 {
@@ -426,11 +429,10 @@ void Preview::setPageNo(int page)
         return;
     page = qBound(1, page, count);
     m_view->scrollToPage(page - 1);
-    // Scrolling may not reach a last page shorter than the view: the asked page counts.
-    if (page != m_pageNo) {
-        m_pageNo = page;
-        emit pageChanged(page);
-    }
+    // Scrolling may not reach a last page shorter than the view: the asked page counts. The
+    // signal comes even when the page stays, so a page box shows the clamped page again.
+    m_pageNo = page;
+    emit pageChanged(page);
 }
 
 void Preview::firstPage() { setPageNo(1); }

@@ -49,6 +49,7 @@ signals:
     void pagePainted(int index);
     void zoomStep(bool in);
     void scrolled();
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -155,6 +156,8 @@ signals:
     void pagesAdded(int count);
     void firstPageShown();
     void fillFinished();
+    // A fit mode produced this zoom (on a fit and on each resize while it holds).
+    void fitZoomChanged(double zoom);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
