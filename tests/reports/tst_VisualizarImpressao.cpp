@@ -1,6 +1,6 @@
 #include "platform/core/RegionalSettings.h"
+#include "platform/report/GeneratedListReport.h"
 #include "platform/report/data/RowSource.h"
-#include "platform/report/model/LayoutReader.h"
 #include "platform/report/preview/ExportFilters.h"
 #include "platform/report/preview/Preview.h"
 #include "platform/widgets/ErrorGuard.h"
@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,26 +21,7 @@ using namespace zv::report;
 
 namespace {
 
-struct ListReport {
-    explicit ListReport(qint64 rows)
-        : source({QStringLiteral("NOME"), QStringLiteral("VALOR")},
-                 [rows](qint64 row, std::vector<Value> &values) {
-                     if (row >= rows)
-                         return false;
-                     values = {Value::fromText(QStringLiteral("Cliente %1").arg(row + 1)), Value::fromInteger(row)};
-                     return true;
-                 })
-    {
-        QFile f(QStringLiteral(ZV_FIXTURES_DIR "/report-list-with-sums.fr3"));
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("missing fixture");
-        report = readLayout(f.readAll());
-        options.sources = {{QStringLiteral("Q1"), &source}};
-    }
-    GeneratedRowSource source;
-    Report report;
-    FillOptions options;
-};
+using ListReport = zvtest::GeneratedListReport;
 
 // The main window's part, as the shell plays it: records the calls.
 struct BarraGravada : TPapelJanelaPrincipal {

@@ -1,4 +1,4 @@
-#include "ReportTestHelpers.h"
+#include "GeneratedListReport.h"
 
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/data/RowSource.h"
@@ -14,24 +14,7 @@ using namespace zv::report;
 
 namespace {
 
-// The list fixture over generated rows: about 47 rows a page.
-struct ListReport {
-    explicit ListReport(qint64 rows)
-        : source({QStringLiteral("NOME"), QStringLiteral("VALOR")},
-                 [rows](qint64 row, std::vector<Value> &values) {
-                     if (row >= rows)
-                         return false;
-                     values = {Value::fromText(QStringLiteral("Cliente %1").arg(row + 1)), Value::fromInteger(row)};
-                     return true;
-                 })
-    {
-        report = zvtest::loadLayout(QStringLiteral("report-list-with-sums.fr3"));
-        options.sources = {{QStringLiteral("Q1"), &source}};
-    }
-    GeneratedRowSource source;
-    Report report;
-    FillOptions options;
-};
+using ListReport = zvtest::GeneratedListReport;
 
 struct Shown {
     Preview preview;
