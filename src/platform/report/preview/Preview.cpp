@@ -1,0 +1,646 @@
+#include "platform/report/preview/Preview.h"
+
+#include "platform/report/export/ExportFilter.h"
+#include "platform/report/render/PageRenderer.h"
+#include "platform/report/print/Printing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+namespace zv::report {
+
+// ---- PageView
+
+PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(40);
+    horizontalScrollBar()->setSingleStep(40);
+}
+
+void PageView::setSource(const PreparedReport *report)
+{
+    m_report = report;
+    m_cache.clear();
+    viewport()->update();
+}
+
+void PageView::addPage(QSizeF sizePx)
+{
+    m_sizes.append(sizePx);
+    relayout();
+    if (pageRect(int(m_sizes.size()) - 1).intersects(QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size())))
+        viewport()->update();
+}
+
+void PageView::resetPages()
+{
+    m_sizes.clear();
+    m_cache.clear();
+    m_highlightPage = -1;
+    relayout();
+    viewport()->update();
+}
+
+void PageView::setZoom(double zoom, int columns)
+{
+    m_zoom = zoom;
+    m_columns = qMax(1, columns);
+    m_cache.clear();
+    relayout();
+    viewport()->update();
+}
+
+void PageView::relayout()
+{
+    m_positions.resize(m_sizes.size());
+    int width = 0;
+    int y = kGap;
+    int rowHeight = 0;
+    int x = kGap;
+    for (qsizetype i = 0; i < m_sizes.size(); ++i) {
+        const QSize s = (m_sizes[i] * m_zoom).toSize();
+        if (i % m_columns == 0 && i > 0) {
+            y += rowHeight + kGap;
+            rowHeight = 0;
+            x = kGap;
+        }
+        m_positions[i] = QPoint(x, y);
+        x += s.width() + kGap;
+        width = qMax(width, x);
+        rowHeight = qMax(rowHeight, s.height());
+    }
+    m_contentSize = QSize(width, y + rowHeight + kGap);
+    const QSize vp = viewport()->size();
+    horizontalScrollBar()->setRange(0, qMax(0, m_contentSize.width() - vp.width()));
+    horizontalScrollBar()->setPageStep(vp.width());
+    verticalScrollBar()->setRange(0, qMax(0, m_contentSize.height() - vp.height()));
+    verticalScrollBar()->setPageStep(vp.height());
+}
+
+QRect PageView::pageRect(int index) const
+{
+    QPoint p = m_positions[index];
+    // A single column stands in the middle of a wider view.
+    if (m_columns == 1)
+        p.setX(qMax(kGap, (viewport()->width() - int(m_sizes[index].width() * m_zoom)) / 2));
+    return QRect(p, (m_sizes[index] * m_zoom).toSize());
+}
+
+int PageView::pageAt(int y) const
+{
+    int found = 0;
+    for (qsizetype i = 0; i < m_positions.size(); i += m_columns) {
+        if (m_positions[i].y() > y)
+            break;
+        found = int(i);
+    }
+    return found;
+}
+
+void PageView::scrollToPage(int index)
+{
+    if (index < 0 || index >= m_positions.size())
+        return;
+    verticalScrollBar()->setValue(m_positions[index].y() - kGap);
+}
+
+void PageView::setHighlight(int page, QRectF rectPx)
+{
+    m_highlightPage = page;
+    m_highlight = rectPx;
+    viewport()->update();
+}
+
+const QImage &PageView::image(int index)
+{
+    for (qsizetype i = 0; i < m_cache.size(); ++i)
+        if (m_cache[i].page == index) {
+            m_cache.move(i, m_cache.size() - 1);
+            return m_cache.last().image;
+        }
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.removeFirst();
+    m_cache.append({index, PageRenderer(*m_report).image(index, m_zoom)});
+    return m_cache.last().image;
+}
+
+void PageView::paintEvent(QPaintEvent *)
+{
+    if (!m_report)
+        return;
+    QPainter painter(viewport());
+    const QRect visible(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+    painter.translate(-visible.topLeft());
+    const int first = pageAt(visible.top());
+    for (int i = first; i < m_sizes.size(); ++i) {
+        const QRect r = pageRect(i);
+        if (r.top() > visible.bottom())
+            break;
+        if (!r.intersects(visible))
+            continue;
+        painter.drawImage(r.topLeft(), image(i));
+        painter.setPen(Qt::black);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        if (i == m_highlightPage) {
+            const QRectF h(r.left() + m_highlight.left() * m_zoom, r.top() + m_highlight.top() * m_zoom,
+                           m_highlight.width() * m_zoom, m_highlight.height() * m_zoom);
+            painter.fillRect(h, QColor(0, 120, 215, 90));
+        }
+        emit pagePainted(i);
+    }
+}
+
+void PageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+    emit resized();
+}
+
+void PageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    emit scrolled();
+}
+
+void PageView::mousePressEvent(QMouseEvent *event)
+{
+    emit clicked();
+    m_dragFrom = event->position().toPoint();
+    if (m_tool == Tool::Zoom)
+        emit zoomStep(event->button() == Qt::LeftButton);
+}
+
+void PageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_tool != Tool::Hand || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint d = event->position().toPoint() - m_dragFrom;
+    m_dragFrom = event->position().toPoint();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - d.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - d.y());
+}
+
+void PageView::wheelEvent(QWheelEvent *event)
+{
+    // The wheel only scrolls; zooming is the zoom box's and the zoom tool's.
+    const int steps = event->angleDelta().y() / 120;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - steps * verticalScrollBar()->singleStep());
+    event->accept();
+}
+
+// ---- Preview
+
+Preview::Preview(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(this);
+    m_outline = new QTreeWidget(splitter);
+    m_outline->setObjectName(QStringLiteral("outline"));
+    m_outline->setHeaderHidden(true);
+    m_outline->hide();
+    m_view = new PageView(splitter);
+    m_view->setObjectName(QStringLiteral("pageView"));
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter);
+    setFocusProxy(m_view);
+
+    connect(m_view, &PageView::clicked, this, [this] {
+        m_view->setFocus();
+        emit clicked();
+    });
+    connect(m_view, &PageView::scrolled, this, &Preview::updatePageNo);
+    // The fit follows the view: a window resized, the outline tree shown or hidden.
+    connect(m_view, &PageView::resized, this, [this] {
+        if (m_mode != ZoomMode::Default)
+            applyZoom();
+    });
+    connect(m_view, &PageView::zoomStep, this, [this](bool in) { setZoom(zoom() * (in ? 1.25 : 0.8)); });
+    connect(m_view, &PageView::pagePainted, this, [this](int) {
+        if (!m_firstShown) {
+            m_firstShown = true;
+            emit firstPageShown();
+        }
+    });
+    connect(m_outline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { setPageNo(item->data(0, Qt::UserRole).toInt() + 1); });
+}
+
+Preview::~Preview() { m_cancel = true; }
+
+const PreparedReport *Preview::prepared() const { return m_live ? m_live : &m_prepared; }
+
+int Preview::pageCount() const { return m_view->pageCount(); }
+
+void Preview::reset()
+{
+    m_view->setSource(nullptr);
+    m_view->resetPages();
+    m_pageNo = 0;
+    m_foundPage = -1;
+    m_foundItem = -1;
+    m_firstShown = false;
+}
+
+void Preview::setReport(const Report &report, const FillOptions &options)
+{
+    m_model = report;
+    m_options = options;
+    buildOutline();
+}
+
+void Preview::showReport()
+{
+    if (m_model)
+        fill();
+}
+
+void Preview::fill()
+{
+    if (m_filling)
+        return;
+    reset();
+    m_filling = true;
+    m_cancel = false;
+    QPointer<Preview> self(this);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    FillOptions options = m_options;
+    const auto userProgress = m_options.progress;
+    // The window may go while the fill processes its events: the fill reads its own copy.
+    const Report model = *m_model;
+    options.pageReady = [this, self, &sinceEvents](const PreparedReport &report, int index) {
+        if (!self)
+            return;
+        if (!m_live) {
+            m_live = &report;
+            m_view->setSource(&report);
+        }
+        const PreparedPage page = report.page(index);
+        m_view->addPage(QSizeF(page.widthPx(), page.heightPx()));
+        if (index == 0) {
+            applyZoom();
+            updatePageNo();
+            // The first page shows at once; later ones in slices of the fill.
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+            if (!self)
+                return;
+        }
+        emit pagesAdded(index + 1);
+    };
+    options.progress = [&](int pages) {
+        if (sinceEvents.elapsed() > 40) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        if (!self || m_cancel)
+            return false;
+        return !userProgress || userProgress(pages);
+    };
+    try {
+        PreparedReport result = fillReport(model, options);
+        if (!self)
+            return;
+        m_live = nullptr;
+        m_prepared = std::move(result);
+    } catch (const FillCancelled &) {
+        if (!self)
+            return;
+        m_live = nullptr;
+        m_filling = false;
+        m_view->setSource(&m_prepared);
+        return;
+    } catch (...) {
+        if (self) {
+            m_live = nullptr;
+            m_filling = false;
+            m_prepared = PreparedReport();
+            reset();
+        }
+        throw;
+    }
+    m_filling = false;
+    // Pages held on to by pointer now live in m_prepared; page sizes stay as they were.
+    m_view->setSource(&m_prepared);
+    if (m_view->pageCount() == 0)
+        applyZoom();
+    updatePageNo();
+    emit fillFinished();
+}
+
+void Preview::showPrepared(PreparedReport prepared)
+{
+    reset();
+    m_prepared = std::move(prepared);
+    m_view->setSource(&m_prepared);
+    for (int i = 0; i < m_prepared.pageCount(); ++i) {
+        const PreparedPage p = m_prepared.page(i);
+        m_view->addPage(QSizeF(p.widthPx(), p.heightPx()));
+    }
+    applyZoom();
+    updatePageNo();
+}
+
+void Preview::setZoom(double zoom)
+{
+    m_mode = ZoomMode::Default;
+    m_zoom = qMax(kMinZoom, zoom);
+    applyZoom();
+}
+
+double Preview::zoom() const { return m_zoom; }
+
+void Preview::setZoomMode(ZoomMode mode)
+{
+    m_mode = mode;
+    applyZoom();
+}
+
+void Preview::applyZoom()
+{
+    const QSizeF page = pageCount() > 0 ? QSizeF(prepared()->page(qMax(0, m_pageNo - 1)).widthPx(),
+                                                 prepared()->page(qMax(0, m_pageNo - 1)).heightPx())
+                                        : QSizeF(210 * 96 / 25.4, 297 * 96 / 25.4);
+    const int scrollBar = m_view->verticalScrollBar()->sizeHint().width();
+    const double w = m_view->width() - 2 * PageView::kGap - scrollBar - 2;
+    const double h = m_view->height() - 2 * PageView::kGap - 2;
+    int columns = 1;
+    switch (m_mode) {
+    case ZoomMode::Default:
+        break;
+    case ZoomMode::PageWidth:
+        m_zoom = w / page.width();
+        break;
+    case ZoomMode::WholePage:
+        m_zoom = qMin(w / page.width(), h / page.height());
+        break;
+    case ZoomMode::ManyPages:
+        m_zoom = h / page.height();
+        columns = qMax(1, int((w + PageView::kGap) / (page.width() * m_zoom + PageView::kGap)));
+        break;
+    }
+    m_zoom = qMax(kMinZoom, m_zoom);
+    const int keep = m_pageNo;
+    m_view->setZoom(m_zoom, columns);
+    if (keep > 0)
+        m_view->scrollToPage(keep - 1);
+    if (m_mode != ZoomMode::Default)
+        emit fitZoomChanged(m_zoom);
+}
+
+void Preview::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
+
+void Preview::updatePageNo()
+{
+    const int count = pageCount();
+    const int page = count == 0 ? 0 : m_view->pageAt(m_view->verticalScrollBar()->value() + PageView::kGap) + 1;
+    if (page != m_pageNo) {
+        m_pageNo = page;
+        emit pageChanged(page);
+    }
+}
+
+void Preview::setPageNo(int page)
+{
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    page = qBound(1, page, count);
+    m_view->scrollToPage(page - 1);
+    // Scrolling may not reach a last page shorter than the view: the asked page counts. The
+    // signal comes even when the page stays, so a page box shows the clamped page again.
+    m_pageNo = page;
+    emit pageChanged(page);
+}
+
+void Preview::firstPage() { setPageNo(1); }
+void Preview::priorPage() { setPageNo(m_pageNo - 1); }
+void Preview::nextPage() { setPageNo(m_pageNo + 1); }
+void Preview::lastPage() { setPageNo(pageCount()); }
+
+void Preview::scrollByWheel(bool forward)
+{
+    QScrollBar *bar = m_view->verticalScrollBar();
+    bar->setValue(bar->value() + (forward ? -bar->singleStep() : bar->singleStep()));
+}
+
+void Preview::setOutlineVisible(bool visible) { m_outline->setVisible(visible); }
+
+bool Preview::outlineVisible() const { return !m_outline->isHidden(); }
+
+void Preview::buildOutline()
+{
+    m_outline->clear();
+    if (!m_model)
+        return;
+    for (const Page &page : m_model->pages) {
+        if (!page.visible)
+            continue;
+        QTreeWidgetItem *parent = nullptr;
+        if (!page.outlineText.isEmpty()) {
+            parent = new QTreeWidgetItem(m_outline, {page.outlineText});
+            parent->setData(0, Qt::UserRole, 0);
+        }
+        for (const Band &band : page.bands) {
+            if (!band.visible || band.outlineText.isEmpty()
+                || (band.kind != Band::Kind::GroupHeader && band.kind != Band::Kind::MasterData))
+                continue;
+            auto *item = parent ? new QTreeWidgetItem(parent, {band.outlineText})
+                                : new QTreeWidgetItem(m_outline, {band.outlineText});
+            item->setData(0, Qt::UserRole, 0);
+        }
+    }
+    m_outline->expandAll();
+}
+
+bool Preview::find()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("searchDialog"));
+    dialog.setWindowTitle(tr("Localizar"));
+    auto *form = new QFormLayout(&dialog);
+    auto *text = new QLineEdit(m_lastSearch, &dialog);
+    text->setObjectName(QStringLiteral("searchText"));
+    auto *matchCase = new QCheckBox(tr("Diferenciar maiúsculas"), &dialog);
+    matchCase->setChecked(m_lastMatchCase);
+    auto *fromStart = new QCheckBox(tr("Desde o início"), &dialog);
+    fromStart->setChecked(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(tr("Texto:"), text);
+    form->addRow(matchCase);
+    form->addRow(fromStart);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted || text->text().isEmpty())
+        return false;
+    return search(text->text(), matchCase->isChecked(), fromStart->isChecked());
+}
+
+bool Preview::search(const QString &text, bool matchCase, bool fromStart)
+{
+    m_lastSearch = text;
+    m_lastMatchCase = matchCase;
+    if (fromStart) {
+        m_foundPage = 0;
+        m_foundItem = -1;
+    }
+    return findNext();
+}
+
+bool Preview::findNext()
+{
+    if (m_lastSearch.isEmpty() || pageCount() == 0)
+        return false;
+    const Qt::CaseSensitivity cs = m_lastMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int item = m_foundItem + 1;
+    for (int p = qMax(0, m_foundPage); p < pageCount(); ++p, item = 0) {
+        const PreparedPage page = prepared()->page(p);
+        for (; item < int(page.items.size()); ++item) {
+            const PreparedItem &it = page.items[size_t(item)];
+            if (it.kind == PreparedItem::Kind::Text && page.text(it).contains(m_lastSearch, cs)) {
+                m_foundPage = p;
+                m_foundItem = item;
+                setPageNo(p + 1);
+                m_view->setHighlight(p, QRectF(it.left, it.top, it.width, it.height));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int Preview::modelPageOf(int preparedPage) const
+{
+    if (!m_model || preparedPage < 0 || preparedPage >= pageCount())
+        return -1;
+    const PreparedPage p = prepared()->page(preparedPage);
+    int fallback = -1;
+    for (qsizetype i = 0; i < m_model->pages.size(); ++i) {
+        const Page &mp = m_model->pages[i];
+        if (!mp.visible || mp.kind != Page::Kind::Report)
+            continue;
+        if (fallback < 0)
+            fallback = int(i);
+        const double w = mp.landscape ? mp.paperHeight : mp.paperWidth;
+        const double h = mp.landscape ? mp.paperWidth : mp.paperHeight;
+        if (qFuzzyCompare(w, p.widthMm) && qFuzzyCompare(h, p.heightMm))
+            return int(i);
+    }
+    return fallback;
+}
+
+void Preview::pageSettings()
+{
+    const int index = modelPageOf(m_pageNo - 1);
+    if (index < 0)
+        return;
+    Page page = m_model->pages[index];
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("pageSettingsDialog"));
+    dialog.setWindowTitle(tr("Opções de Página"));
+    auto *form = new QFormLayout(&dialog);
+    auto spin = [&](double value, double max) {
+        auto *s = new QDoubleSpinBox(&dialog);
+        s->setRange(0, max);
+        s->setDecimals(1);
+        s->setSuffix(QStringLiteral(" mm"));
+        s->setValue(value);
+        return s;
+    };
+    auto *width = spin(page.paperWidth, 2000);
+    auto *height = spin(page.paperHeight, 2000);
+    auto *orientation = new QComboBox(&dialog);
+    orientation->addItems({tr("Retrato"), tr("Paisagem")});
+    orientation->setCurrentIndex(page.landscape ? 1 : 0);
+    auto *left = spin(page.leftMargin, 500);
+    auto *right = spin(page.rightMargin, 500);
+    auto *top = spin(page.topMargin, 500);
+    auto *bottom = spin(page.bottomMargin, 500);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(tr("Largura:"), width);
+    form->addRow(tr("Altura:"), height);
+    form->addRow(tr("Orientação:"), orientation);
+    form->addRow(tr("Margem esquerda:"), left);
+    form->addRow(tr("Margem direita:"), right);
+    form->addRow(tr("Margem superior:"), top);
+    form->addRow(tr("Margem inferior:"), bottom);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The paper keeps its portrait sides; the orientation turns it when filling.
+    page.paperWidth = width->value();
+    page.paperHeight = height->value();
+    page.landscape = orientation->currentIndex() == 1;
+    page.leftMargin = left->value();
+    page.rightMargin = right->value();
+    page.topMargin = top->value();
+    page.bottomMargin = bottom->value();
+    applyPageSettings(index, page);
+}
+
+void Preview::applyPageSettings(int modelPage, const Page &settings)
+{
+    if (!m_model || modelPage < 0 || modelPage >= m_model->pages.size() || m_filling)
+        return;
+    Page &p = m_model->pages[modelPage];
+    p.paperWidth = settings.paperWidth;
+    p.paperHeight = settings.paperHeight;
+    p.landscape = settings.landscape;
+    p.leftMargin = settings.leftMargin;
+    p.rightMargin = settings.rightMargin;
+    p.topMargin = settings.topMargin;
+    p.bottomMargin = settings.bottomMargin;
+    p.paperSize = 256;
+    fill();
+}
+
+void Preview::print()
+{
+    if (m_filling || pageCount() == 0)
+        return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printReport(m_prepared, printer);
+}
+
+void Preview::exportTo(const ExportFilter &filter)
+{
+    if (m_filling || pageCount() == 0)
+        return;
+    const QString ext = filter.defaultExtension();
+    const QString path = QFileDialog::getSaveFileName(this, filter.description(), QString(),
+                                                      QStringLiteral("%1 (*.%2)").arg(filter.description(), ext));
+    if (path.isEmpty())
+        return;
+    filter.exportToFile(m_prepared, path.endsWith(u'.' + ext, Qt::CaseInsensitive) ? path : path + u'.' + ext);
+}
+
+} // namespace zv::report

@@ -1,0 +1,223 @@
+#include "GeneratedListReport.h"
+
+#include "platform/core/RegionalSettings.h"
+#include "platform/report/data/RowSource.h"
+#include "platform/report/preview/ExportFilters.h"
+#include "platform/report/preview/Preview.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace zv::report;
+
+namespace {
+
+using ListReport = zvtest::GeneratedListReport;
+
+struct Shown {
+    Preview preview;
+    Shown() { preview.resize(800, 600); preview.show(); }
+};
+
+} // namespace
+
+class tst_ReportPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { zv::RegionalSettings::setCurrent(zv::RegionalSettings::brazilian()); }
+
+    void zoomIsRaisedToItsFloorAndLeavesTheFitMode_data()
+    {
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("below floor") << 0.1 << 0.25;
+        QTest::newRow("floor") << 0.25 << 0.25;
+        QTest::newRow("half") << 0.5 << 0.5;
+        QTest::newRow("double") << 2.0 << 2.0;
+    }
+    void zoomIsRaisedToItsFloorAndLeavesTheFitMode()
+    {
+        QFETCH(double, asked);
+        QFETCH(double, zoom);
+        ListReport list(10);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        s.preview.setZoomMode(Preview::ZoomMode::WholePage);
+        s.preview.setZoom(asked);
+        QCOMPARE(s.preview.zoom(), zoom);
+        QCOMPARE(s.preview.zoomMode(), Preview::ZoomMode::Default);
+    }
+
+    void fitModesFitThePageIntoTheView()
+    {
+        ListReport list(10);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        const QSize vp = s.preview.view()->viewport()->size();
+        const double pageW = 210 * 96 / 25.4;
+        const double pageH = 297 * 96 / 25.4;
+
+        s.preview.setZoomMode(Preview::ZoomMode::PageWidth);
+        QVERIFY(pageW * s.preview.zoom() <= vp.width());
+        QVERIFY(pageW * s.preview.zoom() > vp.width() - 60);
+
+        s.preview.setZoomMode(Preview::ZoomMode::WholePage);
+        QVERIFY(pageH * s.preview.zoom() <= vp.height());
+        QVERIFY(pageH * s.preview.zoom() > vp.height() - 60);
+        QCOMPARE(s.preview.zoomMode(), Preview::ZoomMode::WholePage);
+    }
+
+    void goingToAPageIsClampedAndSignalled_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("page");
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("second") << 2 << 2;
+        QTest::newRow("beyond") << 99 << 3;
+    }
+    void goingToAPageIsClampedAndSignalled()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, page);
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        QCOMPARE(s.preview.pageCount(), 3);
+        s.preview.setPageNo(3);
+        QSignalSpy changed(&s.preview, &Preview::pageChanged);
+        s.preview.setPageNo(asked);
+        QCOMPARE(s.preview.pageNo(), page);
+        if (page != 3) {
+            QVERIFY(!changed.isEmpty());
+            QCOMPARE(changed.last().at(0).toInt(), page);
+        }
+    }
+
+    void navigationStepsThroughThePages()
+    {
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        s.preview.lastPage();
+        QCOMPARE(s.preview.pageNo(), 3);
+        s.preview.priorPage();
+        QCOMPARE(s.preview.pageNo(), 2);
+        s.preview.firstPage();
+        QCOMPARE(s.preview.pageNo(), 1);
+        s.preview.priorPage();
+        QCOMPARE(s.preview.pageNo(), 1);
+        s.preview.nextPage();
+        QCOMPARE(s.preview.pageNo(), 2);
+    }
+
+    void firstPageShowsBeforeTheFillEnds()
+    {
+        ListReport list(20000);
+        Shown s;
+        bool fillingWhenShown = false;
+        int pagesWhenShown = -1;
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] {
+            fillingWhenShown = s.preview.isFilling();
+            pagesWhenShown = s.preview.pageCount();
+        });
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(fillingWhenShown);
+        QVERIFY(pagesWhenShown >= 1);
+        QVERIFY(pagesWhenShown < s.preview.pageCount() / 10);
+        QVERIFY(!s.preview.isFilling());
+    }
+
+    void onlyPagesInViewAreRenderedWithABoundedCache()
+    {
+        ListReport list(2000);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(s.preview.pageCount() > 2 * PageView::kCacheLimit);
+        s.preview.setZoomMode(Preview::ZoomMode::PageWidth);
+        for (int p = 1; p <= s.preview.pageCount(); p += 3) {
+            s.preview.setPageNo(p);
+            s.preview.view()->viewport()->repaint();
+        }
+        QVERIFY(s.preview.view()->cachedImages() > 0);
+        QVERIFY(s.preview.view()->cachedImages() <= PageView::kCacheLimit);
+    }
+
+    void searchFindsTextAndRepeatGoesOn()
+    {
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.hasSearched());
+        QVERIFY(s.preview.search(QStringLiteral("cliente 100"), false, true));
+        QCOMPARE(s.preview.pageNo(), 3);
+        QVERIFY(!s.preview.search(QStringLiteral("cliente 100"), true, true));
+        // "Cliente 1", "Cliente 10", "Cliente 11", ... in row order.
+        QVERIFY(s.preview.search(QStringLiteral("Cliente 1"), true, true));
+        QCOMPARE(s.preview.pageNo(), 1);
+        QVERIFY(s.preview.findNext());
+        QVERIFY(s.preview.findNext());
+        QVERIFY(!s.preview.search(QStringLiteral("nada disso"), false, true));
+    }
+
+    void outlineListsVisibleOutlineTexts()
+    {
+        ListReport list(10);
+        list.report.pages[0].outlineText = QStringLiteral("Vendas");
+        for (Band &b : list.report.pages[0].bands) {
+            if (b.kind == Band::Kind::MasterData)
+                b.outlineText = QStringLiteral("[Q1.\"NOME\"]");
+            if (b.kind == Band::Kind::PageHeader)
+                b.outlineText = QStringLiteral("Cabeçalho");
+        }
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        QTreeWidget *tree = s.preview.outline();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Vendas"));
+        QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+        QVERIFY(!s.preview.outlineVisible());
+        s.preview.setOutlineVisible(true);
+        QVERIFY(s.preview.outlineVisible());
+    }
+
+    void pageSettingsFillAgain()
+    {
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        QCOMPARE(s.preview.pageCount(), 3);
+        Page settings = list.report.pages[0];
+        settings.landscape = true;
+        s.preview.applyPageSettings(s.preview.modelPageOf(0), settings);
+        QCOMPARE(s.preview.prepared()->page(0).widthMm, 297.0);
+        QVERIFY(s.preview.pageCount() > 3);
+    }
+
+    void exportFiltersKeepTheirRegistrationOrder()
+    {
+        struct Named : ExportFilter {
+            QString n;
+            explicit Named(QString name) : n(std::move(name)) {}
+            QString name() const override { return n; }
+            QString description() const override { return n + QStringLiteral(" file"); }
+            QString defaultExtension() const override { return QStringLiteral("x"); }
+            void exportTo(const PreparedReport &, QIODevice &, const Progress &) const override {}
+        };
+        const auto a = std::make_shared<Named>(QStringLiteral("A"));
+        const auto b = std::make_shared<Named>(QStringLiteral("B"));
+        registerExportFilter(a);
+        registerExportFilter(b);
+        QCOMPARE(exportFilters().size(), size_t(2));
+        QCOMPARE(exportFilters()[0]->description(), QStringLiteral("A file"));
+        QCOMPARE(exportFilters()[1]->description(), QStringLiteral("B file"));
+        unregisterExportFilter(a.get());
+        unregisterExportFilter(b.get());
+        QVERIFY(exportFilters().empty());
+    }
+};
+
+QTEST_MAIN(tst_ReportPreview)
+#include "tst_ReportPreview.moc"
