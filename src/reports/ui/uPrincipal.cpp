@@ -1,0 +1,198 @@
+#include "reports/ui/uPrincipal.h"
+
+#include "reports/ui/uExplorerRelatoriosFR.h"
+#include "reports/ui/uTYUXJanelas.h"
+#include "shared/VersaoEXE.h"
+#include "shared/uTFuncoes.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+QPointer<TfPrincipal> fPrincipal;
+
+namespace {
+
+QPixmap banner(const QSize &tamanho)
+{
+    QPixmap px(tamanho);
+    QPainter p(&px);
+    QLinearGradient g(0, 0, tamanho.width(), 0);
+    g.setColorAt(0, QColor(0, 96, 96));
+    g.setColorAt(1, QColor(171, 214, 214));
+    p.fillRect(px.rect(), g);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("Tahoma"), 16);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(px.rect().adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Gerador de Relatórios"));
+    return px;
+}
+
+QPixmap simboloSair()
+{
+    QPixmap px(32, 32);
+    px.fill(Qt::transparent);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(190, 20, 20), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(5, 6, 22, 22), 120 * 16, 300 * 16);
+    p.drawLine(QPointF(16, 3), QPointF(16, 15));
+    return px;
+}
+
+} // namespace
+
+TfPrincipal::TfPrincipal(const TLinhaComando &linhaComando, QWidget *parent)
+    : QMainWindow(parent)
+    , FLinhaComando(linhaComando)
+{
+    setObjectName(QStringLiteral("fPrincipal"));
+    setWindowTitle(QStringLiteral("Gerador de Relatórios"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(849, 669);
+
+    auto *central = new QWidget(this);
+    auto *l = new QVBoxLayout(central);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    ppTitulo = new QWidget(central);
+    ppTitulo->setObjectName(QStringLiteral("ppTitulo"));
+    ppTitulo->setFixedHeight(71);
+    auto *lt = new QHBoxLayout(ppTitulo);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->setSpacing(0);
+    Image1 = new QLabel(ppTitulo);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(banner(QSize(1600, 71)));
+    Image1->setMinimumWidth(1);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto *pnlSair = new QWidget(ppTitulo);
+    pnlSair->setFixedWidth(50);
+    pnlSair->setAutoFillBackground(true);
+    pnlSair->setStyleSheet(QStringLiteral("background-color: rgb(171, 214, 214);"));
+    auto *ls = new QVBoxLayout(pnlSair);
+    ls->setContentsMargins(0, 0, 0, 0);
+    Image5 = new QLabel(pnlSair);
+    Image5->setObjectName(QStringLiteral("Image5"));
+    Image5->setPixmap(simboloSair());
+    Image5->setAlignment(Qt::AlignCenter);
+    Image5->setCursor(Qt::PointingHandCursor);
+    Image5->installEventFilter(this);
+    ls->addWidget(Image5);
+    lt->addWidget(Image1, 1);
+    lt->addWidget(pnlSair);
+
+    pnlJanelas = new QWidget(central);
+    pnlJanelas->setObjectName(QStringLiteral("pnlJanelas"));
+    pnlJanelas->setFixedHeight(27);
+    auto *lj = new QVBoxLayout(pnlJanelas);
+    lj->setContentsMargins(0, 0, 0, 0);
+    PageScroller1 = new QScrollArea(pnlJanelas);
+    PageScroller1->setObjectName(QStringLiteral("PageScroller1"));
+    PageScroller1->setFrameShape(QFrame::NoFrame);
+    PageScroller1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PageScroller1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    PageScroller1->horizontalScrollBar()->setFixedHeight(6);
+    PageScroller1->setWidgetResizable(false);
+    ToolBar1 = new QToolBar;
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    PageScroller1->setWidget(ToolBar1);
+    lj->addWidget(PageScroller1);
+    pnlJanelas->hide();
+
+    FArea = new QMdiArea(central);
+    FArea->setObjectName(QStringLiteral("mdiArea"));
+
+    l->addWidget(ppTitulo);
+    l->addWidget(pnlJanelas);
+    l->addWidget(FArea, 1);
+    setCentralWidget(central);
+
+    FJanelas = std::make_unique<TYUXJanelas>(this);
+    FJanelas->Barra = ToolBar1;
+    FJanelas->Painel = pnlJanelas;
+    fPrincipal = this;
+}
+
+TfPrincipal::~TfPrincipal()
+{
+    // The bar's buttons belong to this window: free them before the widgets go.
+    FJanelas.reset();
+}
+
+QString TfPrincipal::NomeLivre(const QString &base) const
+{
+    QStringList usados;
+    for (QMdiSubWindow *sub : FArea->subWindowList())
+        if (sub->widget())
+            usados << sub->widget()->objectName();
+    if (!usados.contains(base))
+        return base;
+    for (int n = 1;; ++n) {
+        const QString nome = QString::asprintf("%s_%d", qUtf8Printable(base), n);
+        if (!usados.contains(nome))
+            return nome;
+    }
+}
+
+void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QString &codigo, const QString &dica)
+{
+    janela->setObjectName(NomeLivre(janela->objectName()));
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = FArea->addSubWindow(janela);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(janela, &QObject::destroyed, this, [this, janela] { FJanelas->RetiraJanela(janela); });
+    FJanelas->AdicionaJanela(janela, caption, codigo, dica);
+    // The toolbar grows with its buttons; the scroller shows what does not fit.
+    ToolBar1->adjustSize();
+    sub->showMaximized();
+}
+
+void TfPrincipal::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FExibida) {
+        FExibida = true;
+        PrimeiraExibicao();
+    }
+}
+
+void TfPrincipal::PrimeiraExibicao()
+{
+    auto *explorer = new TfExplorerRelatoriosFR(FLinhaComando);
+    fExplorerRelatoriosFR = explorer;
+    QMdiSubWindow *sub = FArea->addSubWindow(explorer);
+    FJanelas->AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
+                             QStringLiteral("Manutenção de Relatórios"));
+    ToolBar1->adjustSize();
+    sub->showMaximized();
+    if (SistemaOperacional() == QLatin1String("Windows Vista"))
+        TFuncoes::FormSize(this);
+    else
+        showMaximized();
+}
+
+bool TfPrincipal::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == Image5 && evento->type() == QEvent::MouseButtonRelease) {
+        close();
+        return true;
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
