@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 QPointer<TfPrincipal> fPrincipal;
@@ -105,13 +104,13 @@ TfPrincipal::TfPrincipal(const TLinhaComando &linhaComando, QWidget *parent)
     PageScroller1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     PageScroller1->horizontalScrollBar()->setFixedHeight(6);
     PageScroller1->setWidgetResizable(false);
-    ToolBar1 = new QToolBar;
+    // One row that never wraps; the scroller moves it sideways.
+    ToolBar1 = new QWidget;
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    auto *linha = new QHBoxLayout(ToolBar1);
+    linha->setContentsMargins(1, 0, 1, 0);
+    linha->setSpacing(1);
+    linha->setSizeConstraint(QLayout::SetFixedSize);
     PageScroller1->setWidget(ToolBar1);
     lj->addWidget(PageScroller1);
     pnlJanelas->hide();
@@ -157,10 +156,11 @@ void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QStr
     janela->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = FArea->addSubWindow(janela);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(janela, &QObject::destroyed, this, [this, janela] { FJanelas->RetiraJanela(janela); });
+    connect(janela, &QObject::destroyed, this, [this, janela] {
+        if (FJanelas) // gone while the frame itself is being destroyed
+            FJanelas->RetiraJanela(janela);
+    });
     FJanelas->AdicionaJanela(janela, caption, codigo, dica);
-    // The toolbar grows with its buttons; the scroller shows what does not fit.
-    ToolBar1->adjustSize();
     sub->showMaximized();
 }
 
@@ -180,7 +180,6 @@ void TfPrincipal::PrimeiraExibicao()
     QMdiSubWindow *sub = FArea->addSubWindow(explorer);
     FJanelas->AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
                              QStringLiteral("Manutenção de Relatórios"));
-    ToolBar1->adjustSize();
     sub->showMaximized();
     if (SistemaOperacional() == QLatin1String("Windows Vista"))
         TFuncoes::FormSize(this);

@@ -10,7 +10,6 @@
 class QLabel;
 class QMdiArea;
 class QScrollArea;
-class QToolBar;
 class TYUXJanelas;
 
 // The report generator's frame: banner, window bar and the child windows.
@@ -33,14 +32,15 @@ public:
     QLabel *Image5;
     QWidget *pnlJanelas;
     QScrollArea *PageScroller1;
-    QToolBar *ToolBar1;
+    QWidget *ToolBar1;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    // Opens the explorer and sizes the frame, once.
+    virtual void PrimeiraExibicao();
 
 private:
-    void PrimeiraExibicao();
 
     const TLinhaComando FLinhaComando;
     QMdiArea *FArea;

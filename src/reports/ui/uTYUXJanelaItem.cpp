@@ -2,7 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QToolBar>
+#include <QBoxLayout>
 #include <QToolButton>
 
 TYUXJanelaItem::TYUXJanelaItem(QWidget *owner)
@@ -47,12 +47,15 @@ void TYUXJanelaItem::SetCodigo(const QString &codigo)
     FBotao->setProperty("indiceIcone", IndiceIcone(codigo));
 }
 
-void TYUXJanelaItem::SetBarra(QToolBar *barra)
+void TYUXJanelaItem::SetBarra(QWidget *barra)
 {
-    if (barra) {
-        barra->addWidget(FBotao);
-        FBotao->show();
-    }
+    if (!barra)
+        return;
+    FBotao->setParent(barra);
+    if (auto *linha = qobject_cast<QBoxLayout *>(barra->layout()))
+        linha->addWidget(FBotao);
+    FBotao->show();
+    barra->adjustSize();
 }
 
 void TYUXJanelaItem::Ativa()

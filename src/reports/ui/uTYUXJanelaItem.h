@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QString>
 
-class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -27,7 +26,8 @@ public:
     void SetCaption(const QString &caption);
     void SetDica(const QString &dica);
     void SetCodigo(const QString &codigo);
-    void SetBarra(QToolBar *barra);
+    // Places the button at the end of the strip's row.
+    void SetBarra(QWidget *barra);
 
     // Restores a minimised window and brings it to the front.
     void Ativa();

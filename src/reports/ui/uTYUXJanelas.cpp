@@ -103,6 +103,8 @@ void TYUXJanelas::RetiraJanela(QWidget *form)
     for (qsizetype i = 0; i < FItens.size(); ++i) {
         if (FItens[i]->Form() == form) {
             delete FItens.takeAt(i);
+            if (Barra)
+                Barra->adjustSize();
             break;
         }
     }

@@ -5,7 +5,6 @@
 
 class QButtonGroup;
 class QIcon;
-class QToolBar;
 class QWidget;
 class TYUXJanelaItem;
 
@@ -18,7 +17,7 @@ public:
     TYUXJanelas(const TYUXJanelas &) = delete;
     TYUXJanelas &operator=(const TYUXJanelas &) = delete;
 
-    QToolBar *Barra = nullptr;
+    QWidget *Barra = nullptr; // a row of buttons: its layout is a horizontal box
     QWidget *Painel = nullptr;
 
     // The five kind icons, in the order of the codes M, C, R, V and any other.
