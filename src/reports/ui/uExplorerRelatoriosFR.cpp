@@ -155,7 +155,9 @@ TfExplorerRelatoriosFR::TfExplorerRelatoriosFR(const TLinhaComando &linhaComando
         b->setEnabled(FModoEdicao);
     btnLayout->setEnabled(FModoEdicao);
     pnlModelos->setVisible(FModoEdicao);
-    Splitter1->handle(1)->setVisible(FModoEdicao);
+    // Read-only: no splitter to drag beside the templates.
+    Splitter1->setHandleWidth(FModoEdicao ? 5 : 0);
+    Splitter1->handle(1)->setEnabled(FModoEdicao);
     SelecaoPastaMudou();
 }
 
@@ -491,8 +493,14 @@ void TfExplorerRelatoriosFR::ExcluirPasta()
         return;
     pastas.deleteRecord();
     if (FRepositorio->SalvarAlteracoes(pastas)) {
-        delete selecionadas.first();
-        CarregarRelatorios();
+        {
+            // The list would select a neighbour; no folder is selected after a delete.
+            const QSignalBlocker bloqueio(lvPastas);
+            delete selecionadas.first();
+            lvPastas->clearSelection();
+            lvPastas->setCurrentItem(nullptr);
+        }
+        SelecaoPastaMudou();
     }
 }
 
