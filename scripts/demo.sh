@@ -61,7 +61,7 @@ commit;
 SQL
   # The report repository tables the product database carries, with a few folders.
   isql -user VAQYUX -password "$produto" -i "$root/tests/fixtures/repositorio-relatorios.sql" "127.0.0.1/$port:$dados/YUX.FDB"
-  isql -user VAQYUX -password "$produto" "127.0.0.1/$port:$dados/YUX.FDB" <<SQL
+  isql -ch UTF8 -user VAQYUX -password "$produto" "127.0.0.1/$port:$dados/YUX.FDB" <<SQL
 insert into FR_PASTAS values (0, 'Sistema', 0);
 insert into FR_PASTAS values (1, 'Vendas', 0);
 insert into FR_PASTAS values (2, 'Financeiro', 0);

@@ -1,5 +1,6 @@
 #include "BancoRepositorio.h"
 
+#include "platform/dataset/DataSet.h"
 #include "platform/firebird/Statement.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
@@ -77,10 +78,13 @@ private slots:
     void refusedRenameShowsMessageAndKeepsName();
     void deleteFolder();
     void resizeClearsFolderSelection();
+    void closeStepsEmptyListsAndDisconnect();
+    void startUpRunSelectsFolderAndReport();
 
 private:
     // Opens the explorer on a fresh database, shown at its design size.
-    TfExplorerRelatoriosFR *abrir(const QString &nome, const QString &modo = QStringLiteral("S"));
+    TfExplorerRelatoriosFR *abrir(const QString &nome, const QString &modo = QStringLiteral("S"),
+                                  const QString &pasta = QStringLiteral("<>"), const QString &relatorio = QStringLiteral("<>"));
     void selecionar(const QString &pasta);
 
     QList<Mensagem> mensagens;
@@ -119,15 +123,15 @@ void tst_ExplorerRelatorios::cleanup()
     TfExplorerRelatoriosFR::SetPergunta({});
 }
 
-TfExplorerRelatoriosFR *tst_ExplorerRelatorios::abrir(const QString &nome, const QString &modo)
+TfExplorerRelatoriosFR *tst_ExplorerRelatorios::abrir(const QString &nome, const QString &modo, const QString &pasta,
+                                                      const QString &relatorio)
 {
     fb = zvtest::firebirdServer();
     if (!fb)
         return nullptr;
     banco = bancoteste::criar(*fb, nome, Dados);
     explorador = std::make_unique<TfExplorerRelatoriosFR>(TLinhaComando(
-        {zv::fb::connectionString(fb->serverText(), banco), fb->user, fb->password, fb->clientLib, modo,
-         QStringLiteral("<>"), QStringLiteral("<>")}));
+        {zv::fb::connectionString(fb->serverText(), banco), fb->user, fb->password, fb->clientLib, modo, pasta, relatorio}));
     explorador->show();
     if (!QTest::qWaitForWindowExposed(explorador.get()))
         return nullptr;
@@ -306,6 +310,31 @@ void tst_ExplorerRelatorios::resizeClearsFolderSelection()
     QVERIFY(!e->lvPastas->selectedItems().isEmpty());
     emit e->Splitter1->splitterMoved(400, 1);
     QVERIFY(e->lvPastas->selectedItems().isEmpty());
+}
+
+void tst_ExplorerRelatorios::closeStepsEmptyListsAndDisconnect()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("fechar"));
+    QVERIFY2(e, "no server or window");
+    selecionar(QStringLiteral("Vendas"));
+    QVERIFY(e->Repositorio().Conexao().Conectada());
+    e->close();
+    QVERIFY(e->lvPastas->selectedItems().isEmpty());
+    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 0);
+    QVERIFY(!e->Repositorio().cdsFolder().isActive());
+    QVERIFY(!e->Repositorio().Conexao().Conectada());
+}
+
+void tst_ExplorerRelatorios::startUpRunSelectsFolderAndReport()
+{
+    QStringList executados;
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("inicial"), QStringLiteral("N"), QStringLiteral("Vendas"),
+                                      QStringLiteral("Vendas do Mês"));
+    QVERIFY2(e, "no server or window");
+    e->OnExecutarRelatorio = [&](const QString &pasta, const QString &relatorio) { executados << pasta + u'/' + relatorio; };
+    QTRY_COMPARE_WITH_TIMEOUT(executados, QStringList{"Vendas/Vendas do Mês"}, 10000);
+    QCOMPARE(e->lvPastas->currentItem()->text(), QStringLiteral("Vendas"));
+    QCOMPARE(e->lvRelatorios->currentItem()->text(0), QStringLiteral("Vendas do Mês"));
 }
 
 QTEST_MAIN(tst_ExplorerRelatorios)
