@@ -1,6 +1,7 @@
 #include "reports/ui/uPrincipal.h"
 
 #include "reports/ui/uExplorerRelatoriosFR.h"
+#include "reports/ui/uTYUXJanelaItem.h"
 #include "reports/ui/uTYUXJanelas.h"
 #include "shared/VersaoEXE.h"
 #include "shared/uTFuncoes.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QPointer<TfPrincipal> fPrincipal;
@@ -95,14 +97,30 @@ TfPrincipal::TfPrincipal(const TLinhaComando &linhaComando, QWidget *parent)
     pnlJanelas = new QWidget(central);
     pnlJanelas->setObjectName(QStringLiteral("pnlJanelas"));
     pnlJanelas->setFixedHeight(27);
-    auto *lj = new QVBoxLayout(pnlJanelas);
+    auto *lj = new QHBoxLayout(pnlJanelas);
     lj->setContentsMargins(0, 0, 0, 0);
+    lj->setSpacing(0);
+    // A page scroller: arrows at the ends move the row when its buttons do not fit.
+    auto seta = [this](Qt::ArrowType direcao, int passo) {
+        auto *b = new QToolButton(pnlJanelas);
+        b->setArrowType(direcao);
+        b->setAutoRaise(true);
+        b->setAutoRepeat(true);
+        b->setFixedWidth(14);
+        b->hide();
+        connect(b, &QToolButton::clicked, this, [this, passo] {
+            QScrollBar *barra = PageScroller1->horizontalScrollBar();
+            barra->setValue(barra->value() + passo);
+        });
+        return b;
+    };
+    QToolButton *esquerda = seta(Qt::LeftArrow, -91);
+    QToolButton *direita = seta(Qt::RightArrow, 91);
     PageScroller1 = new QScrollArea(pnlJanelas);
     PageScroller1->setObjectName(QStringLiteral("PageScroller1"));
     PageScroller1->setFrameShape(QFrame::NoFrame);
     PageScroller1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    PageScroller1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    PageScroller1->horizontalScrollBar()->setFixedHeight(6);
+    PageScroller1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PageScroller1->setWidgetResizable(false);
     // One row that never wraps; the scroller moves it sideways.
     ToolBar1 = new QWidget;
@@ -112,7 +130,13 @@ TfPrincipal::TfPrincipal(const TLinhaComando &linhaComando, QWidget *parent)
     linha->setSpacing(1);
     linha->setSizeConstraint(QLayout::SetFixedSize);
     PageScroller1->setWidget(ToolBar1);
-    lj->addWidget(PageScroller1);
+    connect(PageScroller1->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [esquerda, direita](int, int maximo) {
+        esquerda->setVisible(maximo > 0);
+        direita->setVisible(maximo > 0);
+    });
+    lj->addWidget(esquerda);
+    lj->addWidget(PageScroller1, 1);
+    lj->addWidget(direita);
     pnlJanelas->hide();
 
     FArea = new QMdiArea(central);
@@ -161,6 +185,8 @@ void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QStr
             FJanelas->RetiraJanela(janela);
     });
     FJanelas->AdicionaJanela(janela, caption, codigo, dica);
+    // The new window's button is the pressed one: keep it in sight.
+    PageScroller1->ensureWidgetVisible(FJanelas->Item(FJanelas->Quantidade() - 1)->Botao());
     sub->showMaximized();
 }
 
