@@ -168,6 +168,11 @@ void tst_ExplorerRelatorios::accessMode()
     // The template list stays in both modes.
     QVERIFY(e->lvModelos->isVisible());
     QCOMPARE(textos(e->lvModelos), QStringList{"Retrato"});
+    // A double click on a template opens it for alteration, in edit mode only.
+    QStringList alterados;
+    e->OnAlterarModelo = [&](const QString &modelo) { alterados << modelo; };
+    emit e->lvModelos->itemDoubleClicked(e->lvModelos->item(0));
+    QCOMPARE(alterados, edicao ? QStringList{"Retrato"} : QStringList{});
 
     selecionar(QStringLiteral("Vendas"));
     QCOMPARE(e->btnNovoRelatorio->isEnabled(), edicao);
