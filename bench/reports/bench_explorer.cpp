@@ -71,10 +71,11 @@ int main(int argc, char *argv[])
             zv::fb::Statement st = anexo.prepare(tx, QStringLiteral("SELECT * FROM FR_RELATORIOS WHERE PASTA = ?"));
             st.setInt64(0, codigo);
             st.execute(tx);
+            const int layout = st.columnIndex(QStringLiteral("LAYOUT"));
             while (st.next()) {
                 for (int c = 0; c < st.columnCount(); ++c)
                     if (!st.isNull(c))
-                        (void)st.toBytes(c);
+                        (void)(c == layout ? st.toBytes(c) : st.toText(c).toUtf8());
                 ++linhasNuas;
             }
             tx.commit();

@@ -48,25 +48,28 @@ bool perguntar(QWidget *parent, const QString &caption, const QString &prompt, Q
     return ok;
 }
 
-// Folders and templates use the large list, reports the small one.
+// Folders and templates use the large list, reports the small one; made once, as the lists
+// change images on every selection.
 QIcon imagemGrande(int indice)
 {
-    QStyle *s = QApplication::style();
-    switch (indice) {
-    case 0: return s->standardIcon(QStyle::SP_DirClosedIcon);
-    case 1: return s->standardIcon(QStyle::SP_DirOpenIcon);
-    default: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    }
+    static const QIcon imagens[] = {QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                    QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                    QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)};
+    return imagens[qBound(0, indice, 2)];
 }
 
 QIcon imagemPequena(int indice)
 {
-    QStyle *s = QApplication::style();
-    return s->standardIcon(indice == 3 ? QStyle::SP_DialogApplyButton : QStyle::SP_FileIcon);
+    static const QIcon relatorio = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    static const QIcon selecionado = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+    return indice == 3 ? selecionado : relatorio;
 }
 
 void definirImagem(QListWidgetItem *item, int indice)
 {
+    const QVariant atual = item->data(PapelImagem);
+    if (atual.isValid() && atual.toInt() == indice)
+        return;
     item->setData(PapelImagem, indice);
     item->setIcon(imagemGrande(indice));
 }
@@ -416,6 +419,8 @@ void TfExplorerRelatoriosFR::SelecaoRelatorioMudou()
     for (int i = 0; i < lvRelatorios->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = lvRelatorios->topLevelItem(i);
         const int indice = item->isSelected() ? 3 : 2;
+        if (item->data(0, PapelImagem).toInt() == indice)
+            continue;
         item->setData(0, PapelImagem, indice);
         item->setIcon(0, imagemPequena(indice));
     }
