@@ -125,6 +125,8 @@ QListWidget *listaIcones(QWidget *parent, const QString &nome)
     l->setMovement(QListView::Static);
     l->setWordWrap(true);
     l->setGridSize(QSize(90, 64));
+    // Every item fits the grid: no measuring of all captions when one image changes.
+    l->setUniformItemSizes(true);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return l;
@@ -193,6 +195,7 @@ void TfExplorerRelatoriosFR::CriarTela()
     lvRelatorios->setObjectName(QStringLiteral("lvRelatorios"));
     lvRelatorios->setHeaderLabels({QStringLiteral("Nome do Relatório"), QStringLiteral("Data/Hora")});
     lvRelatorios->setRootIsDecorated(false);
+    lvRelatorios->setUniformRowHeights(true);
     lvRelatorios->setSortingEnabled(false);
     lvRelatorios->setIconSize(QSize(16, 16));
     lvRelatorios->setEditTriggers(QAbstractItemView::NoEditTriggers);
