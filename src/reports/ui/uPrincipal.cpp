@@ -3,6 +3,8 @@
 #include "reports/ui/uExplorerRelatoriosFR.h"
 #include "reports/ui/uTYUXJanelaItem.h"
 #include "reports/ui/uTYUXJanelas.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/MessageBox.h"
 #include "shared/VersaoEXE.h"
 #include "shared/uTFuncoes.h"
 
@@ -201,7 +203,16 @@ void TfPrincipal::showEvent(QShowEvent *event)
 
 void TfPrincipal::PrimeiraExibicao()
 {
-    auto *explorer = new TfExplorerRelatoriosFR(FLinhaComando);
+    std::unique_ptr<TfExplorerRelatoriosFR> criado;
+    try {
+        criado = std::make_unique<TfExplorerRelatoriosFR>(FLinhaComando);
+    } catch (...) {
+        // Without the repository there is nothing to show; the notice does not hold the loop, so
+        // the frame can still be closed or the program ended.
+        zv::showNotice(this, {zv::errorMessage(std::current_exception()), QStringLiteral("Gerador de Relatórios"), zv::MessageIcon::Error});
+        return;
+    }
+    auto *explorer = criado.release();
     fExplorerRelatoriosFR = explorer;
     QMdiSubWindow *sub = FArea->addSubWindow(explorer);
     FJanelas->AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
