@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a private Firebird server with a demo product
-# database, lays out a demo product folder beside a copy of Backup and opens the wizard.
+# database, lays out a demo product folder beside a copy of Backup and opens the wizard, and
+# opens the report generator Quiravel on the same database as the product's main module would.
 # Run as root (installs packages, starts the server as user firebird). Ends the server on exit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,7 +9,7 @@ build=${ZV_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Backup
+cmake --build "$build" -j "$(nproc)" --target Backup --target Quiravel
 
 # shellcheck source=lib/firebird.sh
 source "$root/scripts/lib/firebird.sh"
@@ -60,10 +61,16 @@ commit;
 SQL
   # The report repository tables the product database carries, with a few folders.
   isql -user VAQYUX -password "$produto" -i "$root/tests/fixtures/repositorio-relatorios.sql" "127.0.0.1/$port:$dados/YUX.FDB"
-  isql -user VAQYUX -password "$produto" "127.0.0.1/$port:$dados/YUX.FDB" <<SQL
+  isql -ch UTF8 -user VAQYUX -password "$produto" "127.0.0.1/$port:$dados/YUX.FDB" <<SQL
 insert into FR_PASTAS values (0, 'Sistema', 0);
 insert into FR_PASTAS values (1, 'Vendas', 0);
 insert into FR_PASTAS values (2, 'Financeiro', 0);
+insert into FR_RELATORIOS (PASTA, CODIGO, NOME, TAMANHO, TIPO, MODIFICADO) values (1, 0, 'Clientes por Saldo', 0, 0, 46000.75);
+insert into FR_RELATORIOS (PASTA, CODIGO, NOME, TAMANHO, TIPO, MODIFICADO) values (1, 0, 'Vendas do Mês', 0, 0, 46001.5);
+insert into FR_RELATORIOS (PASTA, CODIGO, NOME, TAMANHO, TIPO, MODIFICADO) values (2, 0, 'Contas a Receber', 0, 1, 46002.25);
+insert into FR_RELATORIOS (PASTA, CODIGO, NOME, TAMANHO, TIPO, MODIFICADO) values (0, 0, 'Usuários', 0, 0, 45900.0);
+insert into FR_MODELOS (SISTEMA, CODIGO, NOME) values ('S', 0, 'Retrato');
+insert into FR_MODELOS (SISTEMA, CODIGO, NOME) values ('N', 0, 'Paisagem');
 commit;
 SQL
 fi
@@ -77,6 +84,7 @@ SQL
 fi
 
 cp -f "$build/src/backup/Backup" "$program/"
+cp -f "$build/src/reports/Quiravel" "$program/"
 # The product's connection file: product "YUX" on this server.
 cat >"$program/yuxcon.ini" <<INI
 [YUX]
@@ -105,6 +113,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: the wizard runs on the offscreen platform; press Ctrl-C to end." >&2
   export QT_QPA_PLATFORM=offscreen
 fi
+# The report generator as the product's main module starts it: database, user, password,
+# client library (a Windows name: the platform's default library is used), edit mode, no
+# start-up folder or report.
+"$program/Quiravel" "127.0.0.1/$port:$dados/YUX.FDB" VAQYUX "$produto" GDS32.DLL S '<>' '<>' &
+echo $! >>"$pids"
 "$program/Backup" "$@" &
 echo $! >>"$pids"
 wait $! || true

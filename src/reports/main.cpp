@@ -1,8 +1,8 @@
 #include "platform/os/TerminationSignals.h"
 #include "platform/widgets/ErrorGuard.h"
-
-#include <QMainWindow>
-#include <QMessageBox>
+#include "platform/widgets/MessageBox.h"
+#include "reports/core/uLinhaComando.h"
+#include "reports/ui/uPrincipal.h"
 
 int main(int argc, char *argv[])
 {
@@ -12,15 +12,14 @@ int main(int argc, char *argv[])
     zv::os::quitOnTerminationSignals();
 
     // Only the product's main module starts this program, always with arguments.
-    if (QCoreApplication::arguments().size() < 2) {
-        QMessageBox::information(nullptr, QStringLiteral("Zorvanti"),
-                                 QStringLiteral("O Gerador de Relatórios pode ser aberto somente pelo módulo principal."));
+    const TLinhaComando linhaComando(QCoreApplication::arguments().mid(1));
+    if (linhaComando.Vazia()) {
+        zv::showMessage(nullptr, QStringLiteral("O Gerador de Relatórios pode ser aberto somente pelo módulo principal."),
+                        QStringLiteral("Zorvanti"), zv::MessageIcon::Information);
         return 0;
     }
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("fPrincipal"));
-    window.setWindowTitle(QStringLiteral("Gerador de Relatórios"));
-    window.show();
+    TfPrincipal principal(linhaComando);
+    principal.show();
     return app.exec();
 }

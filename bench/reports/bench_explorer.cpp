@@ -1,0 +1,91 @@
+// Selecting every folder of a large repository in the explorer until its report list is painted,
+// against the bare SELECT of the same rows through the Firebird layer, in one run.
+//   zv_bench_explorer DATABASE USER PASSWORD CLIENTLIB ROUNDS
+#include "platform/firebird/Attachment.h"
+#include "platform/firebird/Client.h"
+#include "platform/firebird/Statement.h"
+#include "reports/ui/uExplorerRelatoriosFR.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+// Splits "host/port:path" as the command line gives it.
+zv::fb::ConnectionParams parametros(const QString &banco, const QString &usuario, const QString &senha)
+{
+    const qsizetype dois = banco.indexOf(u':');
+    return {banco.left(dois), banco.mid(dois + 1), usuario, senha, QStringLiteral("WIN1252"), {}};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 6) {
+        std::fprintf(stderr, "usage: zv_bench_explorer DATABASE USER PASSWORD CLIENTLIB ROUNDS\n");
+        return 2;
+    }
+    const int rodadas = a[5].toInt();
+
+    TfExplorerRelatoriosFR explorador(TLinhaComando({a[1], a[2], a[3], a[4], QStringLiteral("S"), QStringLiteral("<>"), QStringLiteral("<>")}));
+    explorador.resize(1024, 700);
+    explorador.show();
+    app.processEvents();
+    QStringList pastas;
+    for (int i = 0; i < explorador.lvPastas->count(); ++i)
+        pastas << explorador.lvPastas->item(i)->text();
+
+    zv::fb::Attachment anexo = zv::fb::Attachment::connect(zv::fb::Client::load(a[4]), parametros(a[1], a[2], a[3]));
+    QList<qint64> codigos;
+    {
+        zv::fb::Transaction tx = anexo.startTransaction();
+        zv::fb::Statement st = anexo.prepare(tx, QStringLiteral("SELECT CODIGO FROM FR_PASTAS ORDER BY NOME"));
+        st.execute(tx);
+        while (st.next())
+            codigos << st.toInt64(0);
+        tx.commit();
+    }
+
+    qint64 linhasNossas = 0, linhasNuas = 0;
+    QElapsedTimer relogio;
+    double nosso = 1e300, nu = 1e300;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        relogio.start();
+        for (const QString &pasta : std::as_const(pastas)) {
+            explorador.SelecionarPasta(pasta);
+            explorador.lvRelatorios->viewport()->repaint();
+            linhasNossas += explorador.lvRelatorios->topLevelItemCount();
+        }
+        nosso = qMin(nosso, relogio.nsecsElapsed() / 1e9);
+
+        relogio.start();
+        for (qint64 codigo : std::as_const(codigos)) {
+            zv::fb::Transaction tx = anexo.startTransaction();
+            zv::fb::Statement st = anexo.prepare(tx, QStringLiteral("SELECT * FROM FR_RELATORIOS WHERE PASTA = ?"));
+            st.setInt64(0, codigo);
+            st.execute(tx);
+            const int layout = st.columnIndex(QStringLiteral("LAYOUT"));
+            while (st.next()) {
+                for (int c = 0; c < st.columnCount(); ++c)
+                    if (!st.isNull(c))
+                        (void)(c == layout ? st.toBytes(c) : st.toText(c).toUtf8());
+                ++linhasNuas;
+            }
+            tx.commit();
+        }
+        nu = qMin(nu, relogio.nsecsElapsed() / 1e9);
+    }
+    std::printf("%lld folders, %lld report rows a round: explorer %.3f s, bare select %.3f s (best of %d)\n",
+                static_cast<long long>(pastas.size()), static_cast<long long>(linhasNossas / rodadas), nosso, nu, rodadas);
+    if (linhasNossas != linhasNuas)
+        std::printf("row counts differ: %lld against %lld\n", static_cast<long long>(linhasNossas), static_cast<long long>(linhasNuas));
+    std::printf("ratio: %.2f (target 1.5)\n", nosso / nu);
+    return 0;
+}

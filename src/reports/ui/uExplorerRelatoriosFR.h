@@ -1,0 +1,86 @@
+#pragma once
+
+#include "reports/core/uLinhaComando.h"
+#include "reports/core/uRepositorioRelatorios.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+namespace zv {
+class GradientPanel;
+}
+
+// The report generator's working window: folders, the reports of the selected folder and the
+// templates, with the folder commands.
+class TfExplorerRelatoriosFR : public QWidget, public IMensagensRepositorio {
+    Q_OBJECT
+public:
+    explicit TfExplorerRelatoriosFR(const TLinhaComando &linhaComando, QWidget *parent = nullptr);
+    ~TfExplorerRelatoriosFR() override;
+
+    // The name prompts (caption, prompt, text in and out); true for OK. Replaceable for tests.
+    using TPergunta = std::function<bool(QWidget *, const QString &, const QString &, QString &)>;
+    static TPergunta SetPergunta(TPergunta pergunta);
+
+    // Hooks the preview and the designer fill: viewing a report (folder, report name) and
+    // altering a template (its name).
+    std::function<void(const QString &, const QString &)> OnExecutarRelatorio;
+    std::function<void(const QString &)> OnAlterarModelo;
+
+    bool ModoEdicao() const { return FModoEdicao; }
+    TRepositorioRelatorios &Repositorio() { return *FRepositorio; }
+
+    void CarregarPastas();
+    void CarregarRelatorios();
+    void SelecionarPasta(const QString &nome);
+    void NovaPasta();
+    void RenomearPasta();
+    void ExcluirPasta();
+
+    // Widgets other windows and tests reach.
+    QListWidget *lvPastas;
+    QTreeWidget *lvRelatorios;
+    QListWidget *lvModelos;
+    QSplitter *Splitter1;
+    QSplitter *Splitter2;
+    zv::GradientPanel *pnlModelos;
+    QToolButton *btnPastas, *btnNovaPasta, *btnRelatorios, *btnNovoRelatorio, *btnLocalizar, *btnModelos,
+        *btnNovoDeModelo;
+    QPushButton *btnVisualizar, *btnImprimir, *btnLayout, *btnExportar, *btnSobre, *btnFechar;
+    QMenu *pmPastas, *pmRelatorios, *pmModelos;
+    QAction *miNovoRelatorio, *miAlterarRelatorio, *miRenomearRelatorio, *miExcluirRelatorio;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // Refused changes of the repository, shown in a message box.
+    void MostrarMensagem(const QString &texto) override;
+
+private:
+    void CriarTela();
+    void SelecaoPastaMudou();
+    void SelecaoRelatorioMudou();
+    void AbrirMenu(QToolButton *botao, QMenu *menu);
+    QString PastaSelecionada() const;
+    void ExecucaoInicial();
+
+    const TLinhaComando FLinhaComando;
+    std::unique_ptr<TRepositorioRelatorios> FRepositorio;
+    bool FModoEdicao = false;
+    bool FExecucaoInicialFeita = false;
+};
+
+// The program-wide explorer; cleared when the explorer closes inside the frame.
+extern QPointer<TfExplorerRelatoriosFR> fExplorerRelatoriosFR;

@@ -1,0 +1,346 @@
+#include "BancoRepositorio.h"
+
+#include "platform/dataset/DataSet.h"
+#include "platform/firebird/Statement.h"
+#include "platform/widgets/GradientPanel.h"
+#include "platform/widgets/MessageBox.h"
+#include "reports/ui/uExplorerRelatoriosFR.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+// Folder 0 is a system folder; "Vendas" holds two reports.
+const QStringList Dados{
+    "INSERT INTO FR_PASTAS VALUES (0, 'Sistema', 0)",
+    "INSERT INTO FR_PASTAS VALUES (3, 'Vendas', 0)",
+    "INSERT INTO FR_PASTAS VALUES (5, 'Compras', 0)",
+    "INSERT INTO FR_RELATORIOS VALUES (3, 1, 'Vendas do Mês', 0, 0, 46000.75, NULL, NULL)",
+    "INSERT INTO FR_RELATORIOS VALUES (3, 2, 'Comissões', 0, 0, 46001.0, NULL, NULL)",
+    "INSERT INTO FR_RELATORIOS VALUES (0, 3, 'Usuários', 0, 0, 46001.0, NULL, NULL)",
+    "INSERT INTO FR_MODELOS (SISTEMA, CODIGO, NOME) VALUES ('N', 0, 'Retrato')",
+};
+
+struct Mensagem {
+    QString texto, caption;
+    zv::MessageIcon icone;
+};
+
+QStringList textos(const QListWidget *lista)
+{
+    QStringList saida;
+    for (int i = 0; i < lista->count(); ++i)
+        saida << lista->item(i)->text();
+    return saida;
+}
+
+QStringList linhasRelatorios(const QTreeWidget *lista)
+{
+    QStringList saida;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        saida << lista->topLevelItem(i)->text(0) + u'|' + lista->topLevelItem(i)->text(1);
+    return saida;
+}
+
+QStringList nomesPastas(const zvtest::FirebirdServer &fb, const QString &banco)
+{
+    zv::fb::Attachment a = bancoteste::conectar(fb, banco);
+    zv::fb::Transaction tx = a.startTransaction();
+    zv::fb::Statement st = a.prepare(tx, "SELECT NOME FROM FR_PASTAS ORDER BY NOME");
+    st.execute(tx);
+    QStringList saida;
+    while (st.next())
+        saida << st.toText(0);
+    tx.commit();
+    return saida;
+}
+
+} // namespace
+
+class tst_ExplorerRelatorios : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void accessMode_data();
+    void accessMode();
+    void systemFolderDisablesReportEditing();
+    void newFolder();
+    void renameFolder();
+    void refusedRenameShowsMessageAndKeepsName();
+    void deleteFolder();
+    void resizeClearsFolderSelection();
+    void closeStepsEmptyListsAndDisconnect();
+    void startUpRunSelectsFolderAndReport();
+
+private:
+    // Opens the explorer on a fresh database, shown at its design size.
+    TfExplorerRelatoriosFR *abrir(const QString &nome, const QString &modo = QStringLiteral("S"),
+                                  const QString &pasta = QStringLiteral("<>"), const QString &relatorio = QStringLiteral("<>"));
+    void selecionar(const QString &pasta);
+
+    QList<Mensagem> mensagens;
+    QList<zv::MessageResult> respostas;
+    QStringList respostasNome; // "<cancel>" cancels the prompt
+    QStringList prompts;
+    std::unique_ptr<TfExplorerRelatoriosFR> explorador;
+    std::optional<zvtest::FirebirdServer> fb;
+    QString banco;
+};
+
+void tst_ExplorerRelatorios::init()
+{
+    mensagens.clear();
+    respostas.clear();
+    respostasNome.clear();
+    prompts.clear();
+    zv::setMessageHandler([this](const zv::MessageRequest &r) {
+        mensagens.append({r.text, r.caption, r.icon});
+        return respostas.isEmpty() ? zv::MessageResult::Ok : respostas.takeFirst();
+    });
+    TfExplorerRelatoriosFR::SetPergunta([this](QWidget *, const QString &caption, const QString &prompt, QString &texto) {
+        prompts << caption + u'|' + prompt + u'|' + texto;
+        const QString resposta = respostasNome.isEmpty() ? QStringLiteral("<cancel>") : respostasNome.takeFirst();
+        if (resposta == QLatin1String("<cancel>"))
+            return false;
+        texto = resposta;
+        return true;
+    });
+}
+
+void tst_ExplorerRelatorios::cleanup()
+{
+    explorador.reset();
+    zv::setMessageHandler({});
+    TfExplorerRelatoriosFR::SetPergunta({});
+}
+
+TfExplorerRelatoriosFR *tst_ExplorerRelatorios::abrir(const QString &nome, const QString &modo, const QString &pasta,
+                                                      const QString &relatorio)
+{
+    fb = zvtest::firebirdServer();
+    if (!fb)
+        return nullptr;
+    banco = bancoteste::criar(*fb, nome, Dados);
+    explorador = std::make_unique<TfExplorerRelatoriosFR>(TLinhaComando(
+        {zv::fb::connectionString(fb->serverText(), banco), fb->user, fb->password, fb->clientLib, modo, pasta, relatorio}));
+    explorador->show();
+    if (!QTest::qWaitForWindowExposed(explorador.get()))
+        return nullptr;
+    return explorador.get();
+}
+
+void tst_ExplorerRelatorios::selecionar(const QString &pasta)
+{
+    explorador->SelecionarPasta(pasta);
+}
+
+void tst_ExplorerRelatorios::accessMode_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<bool>("edicao");
+    QTest::newRow("S") << "S" << true;
+    QTest::newRow("X") << "X" << true;
+    QTest::newRow("N") << "N" << false;
+    QTest::newRow("lower-case s") << "s" << false;
+}
+
+void tst_ExplorerRelatorios::accessMode()
+{
+    QFETCH(QString, modo);
+    QFETCH(bool, edicao);
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("modo_") + QString(QTest::currentDataTag()).replace(u' ', u'_'), modo);
+    QVERIFY2(e, "no server or window");
+    QCOMPARE(e->ModoEdicao(), edicao);
+    for (QToolButton *b : {e->btnPastas, e->btnNovaPasta, e->btnRelatorios, e->btnModelos, e->btnNovoDeModelo})
+        QCOMPARE(b->isEnabled(), edicao);
+    QCOMPARE(e->pnlModelos->isVisible(), edicao);
+    QCOMPARE(e->Splitter1->handleWidth() > 0, edicao);
+    QCOMPARE(e->Splitter1->handle(1)->isEnabled(), edicao);
+    // The template list stays in both modes.
+    QVERIFY(e->lvModelos->isVisible());
+    QCOMPARE(textos(e->lvModelos), QStringList{"Retrato"});
+    // A double click on a template opens it for alteration, in edit mode only.
+    QStringList alterados;
+    e->OnAlterarModelo = [&](const QString &modelo) { alterados << modelo; };
+    emit e->lvModelos->itemDoubleClicked(e->lvModelos->item(0));
+    QCOMPARE(alterados, edicao ? QStringList{"Retrato"} : QStringList{});
+
+    selecionar(QStringLiteral("Vendas"));
+    QCOMPARE(e->btnNovoRelatorio->isEnabled(), edicao);
+    QCOMPARE(e->btnLayout->isEnabled(), edicao);
+    QCOMPARE(e->miAlterarRelatorio->isEnabled(), edicao);
+    for (QPushButton *b : {e->btnVisualizar, e->btnImprimir, e->btnExportar, e->btnSobre, e->btnFechar})
+        QVERIFY(b->isEnabled());
+    QVERIFY(e->btnLocalizar->isEnabled());
+}
+
+void tst_ExplorerRelatorios::systemFolderDisablesReportEditing()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("sistema"));
+    QVERIFY2(e, "no server or window");
+    QCOMPARE(textos(e->lvPastas), (QStringList{"Compras", "Sistema", "Vendas"}));
+
+    selecionar(QStringLiteral("Sistema"));
+    QCOMPARE(linhasRelatorios(e->lvRelatorios), QStringList{"Usuários|10/12/2025 00:00"});
+    QVERIFY(!e->btnNovoRelatorio->isEnabled());
+    QVERIFY(!e->btnLayout->isEnabled());
+    for (QAction *a : {e->miNovoRelatorio, e->miAlterarRelatorio, e->miRenomearRelatorio, e->miExcluirRelatorio})
+        QVERIFY(!a->isEnabled());
+
+    selecionar(QStringLiteral("Vendas"));
+    QCOMPARE(linhasRelatorios(e->lvRelatorios), (QStringList{"Comissões|10/12/2025 00:00", "Vendas do Mês|09/12/2025 18:00"}));
+    QVERIFY(e->btnNovoRelatorio->isEnabled());
+    QVERIFY(e->btnLayout->isEnabled());
+    for (QAction *a : {e->miNovoRelatorio, e->miAlterarRelatorio, e->miRenomearRelatorio, e->miExcluirRelatorio})
+        QVERIFY(a->isEnabled());
+    // The selected folder shows image 1, the others 0; the first report is selected with image 3.
+    QCOMPARE(e->lvPastas->item(2)->data(Qt::UserRole + 1).toInt(), 1);
+    QCOMPARE(e->lvPastas->item(0)->data(Qt::UserRole + 1).toInt(), 0);
+    QVERIFY(e->lvRelatorios->topLevelItem(0)->isSelected());
+    QCOMPARE(e->lvRelatorios->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 3);
+    QCOMPARE(e->lvRelatorios->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt(), 2);
+}
+
+void tst_ExplorerRelatorios::newFolder()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("nova"));
+    QVERIFY2(e, "no server or window");
+
+    respostasNome = {QStringLiteral("<cancel>"), QStringLiteral("   "), QStringLiteral("Estoque")};
+    e->btnNovaPasta->click();
+    QVERIFY(mensagens.isEmpty());
+    e->btnNovaPasta->click();
+    QCOMPARE(mensagens.size(), 1);
+    QCOMPARE(mensagens[0].texto, QStringLiteral("Nome da pasta não Preenchido"));
+    QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+    QCOMPARE(mensagens[0].icone, zv::MessageIcon::Warning);
+    e->btnNovaPasta->click();
+    QCOMPARE(mensagens.size(), 1);
+    QCOMPARE(prompts.first(), QStringLiteral("Gerador de Relatórios|Nova Pasta|"));
+
+    // Listed at the end until the next rebuild puts it in name order.
+    QCOMPARE(textos(e->lvPastas), (QStringList{"Compras", "Sistema", "Vendas", "Estoque"}));
+    QCOMPARE(nomesPastas(*fb, banco), (QStringList{"Compras", "Estoque", "Sistema", "Vendas"}));
+    e->resize(e->width() + 10, e->height());
+    QCOMPARE(textos(e->lvPastas), (QStringList{"Compras", "Estoque", "Sistema", "Vendas"}));
+}
+
+void tst_ExplorerRelatorios::renameFolder()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("renomear"), QStringLiteral("N"));
+    QVERIFY2(e, "no server or window");
+    selecionar(QStringLiteral("Compras"));
+
+    // Read-only mode: a double click still renames.
+    respostasNome = {QStringLiteral(" "), QStringLiteral("Compras 2025")};
+    e->RenomearPasta();
+    QCOMPARE(mensagens.size(), 1);
+    QCOMPARE(mensagens[0].texto, QStringLiteral("Nome de Pasta Inválido"));
+    QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+    QCOMPARE(prompts.first(), QStringLiteral("Gerador de Relatórios|Nome da Pasta|Compras"));
+    emit e->lvPastas->itemDoubleClicked(e->lvPastas->currentItem());
+    QCOMPARE(mensagens.size(), 1);
+    QCOMPARE(e->lvPastas->item(0)->text(), QStringLiteral("Compras 2025"));
+    QCOMPARE(nomesPastas(*fb, banco), (QStringList{"Compras 2025", "Sistema", "Vendas"}));
+}
+
+void tst_ExplorerRelatorios::refusedRenameShowsMessageAndKeepsName()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("recusa"));
+    QVERIFY2(e, "no server or window");
+    selecionar(QStringLiteral("Compras"));
+    {
+        zv::fb::Attachment outro = bancoteste::conectar(*fb, banco);
+        outro.executeAndCommit("DELETE FROM FR_PASTAS WHERE CODIGO = 5");
+    }
+    respostasNome = {QStringLiteral("Compras 2025")};
+    e->RenomearPasta();
+    QCOMPARE(mensagens.size(), 1);
+    QVERIFY(!mensagens[0].texto.isEmpty());
+    QCOMPARE(e->lvPastas->item(0)->text(), QStringLiteral("Compras"));
+}
+
+void tst_ExplorerRelatorios::deleteFolder()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("excluir"));
+    QVERIFY2(e, "no server or window");
+
+    selecionar(QStringLiteral("Sistema"));
+    e->ExcluirPasta();
+    QCOMPARE(mensagens.size(), 1);
+    QCOMPARE(mensagens[0].texto, QStringLiteral("Acesso Negado. Pasta do Sistema"));
+    QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
+    QCOMPARE(mensagens[0].icone, zv::MessageIcon::Information);
+
+    selecionar(QStringLiteral("Vendas"));
+    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 2);
+    respostas = {zv::MessageResult::No, zv::MessageResult::Yes};
+    e->ExcluirPasta();
+    QCOMPARE(mensagens.size(), 2);
+    QCOMPARE(mensagens[1].texto, QStringLiteral("Confirma exclusão da Pasta selecionada e todos os seus Relatórios?"));
+    QCOMPARE(mensagens[1].caption, QStringLiteral("Excluir"));
+    QCOMPARE(mensagens[1].icone, zv::MessageIcon::Question);
+    QCOMPARE(nomesPastas(*fb, banco), (QStringList{"Compras", "Sistema", "Vendas"}));
+
+    e->ExcluirPasta();
+    QCOMPARE(mensagens.size(), 3);
+    QCOMPARE(textos(e->lvPastas), (QStringList{"Compras", "Sistema"}));
+    QVERIFY(e->lvPastas->selectedItems().isEmpty());
+    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 0);
+    QCOMPARE(nomesPastas(*fb, banco), (QStringList{"Compras", "Sistema"}));
+}
+
+void tst_ExplorerRelatorios::resizeClearsFolderSelection()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("redimensionar"));
+    QVERIFY2(e, "no server or window");
+    selecionar(QStringLiteral("Vendas"));
+    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 2);
+
+    e->resize(e->width() + 40, e->height() + 20);
+    QVERIFY(e->lvPastas->selectedItems().isEmpty());
+    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 2);
+
+    // A splitter move rebuilds the list too.
+    selecionar(QStringLiteral("Compras"));
+    QVERIFY(!e->lvPastas->selectedItems().isEmpty());
+    emit e->Splitter1->splitterMoved(400, 1);
+    QVERIFY(e->lvPastas->selectedItems().isEmpty());
+}
+
+void tst_ExplorerRelatorios::closeStepsEmptyListsAndDisconnect()
+{
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("fechar"));
+    QVERIFY2(e, "no server or window");
+    selecionar(QStringLiteral("Vendas"));
+    QVERIFY(e->Repositorio().Conexao().Conectada());
+    e->close();
+    QVERIFY(e->lvPastas->selectedItems().isEmpty());
+    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 0);
+    QVERIFY(!e->Repositorio().cdsFolder().isActive());
+    QVERIFY(!e->Repositorio().Conexao().Conectada());
+}
+
+void tst_ExplorerRelatorios::startUpRunSelectsFolderAndReport()
+{
+    QStringList executados;
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("inicial"), QStringLiteral("N"), QStringLiteral("Vendas"),
+                                      QStringLiteral("Vendas do Mês"));
+    QVERIFY2(e, "no server or window");
+    e->OnExecutarRelatorio = [&](const QString &pasta, const QString &relatorio) { executados << pasta + u'/' + relatorio; };
+    QTRY_COMPARE_WITH_TIMEOUT(executados, QStringList{"Vendas/Vendas do Mês"}, 10000);
+    QCOMPARE(e->lvPastas->currentItem()->text(), QStringLiteral("Vendas"));
+    QCOMPARE(e->lvRelatorios->currentItem()->text(0), QStringLiteral("Vendas do Mês"));
+}
+
+QTEST_MAIN(tst_ExplorerRelatorios)
+#include "tst_ExplorerRelatorios.moc"
