@@ -3,6 +3,7 @@
 #include "backup/ui/uIconeBandeja.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,8 +24,9 @@ class tst_BandejaAreaNotificacao : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> programa;
-    QList<zv::MessageRequest> mensagens;
-    QStringList erros;
+    zvtest::UiServicesDouble ui;
+    QList<zv::MessageRequest> &mensagens = ui->messages;
+    QStringList &erros = ui->errors;
 
     void escrever(const QString &nome, const QByteArray &conteudo)
     {
@@ -39,11 +41,7 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         // The tray host may still be starting.
         QTRY_VERIFY2_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), "no tray host on this display", 10000);
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            mensagens << r;
-            return zv::MessageResult::Ok;
-        });
-        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+        ui->unansweredQuestion = zv::MessageResult::No;
     }
 
     void init()
@@ -52,6 +50,7 @@ private slots:
         QVERIFY(programa->isValid());
         escrever(QStringLiteral("yuxcon.ini"), "[YUX]\nCaminho=/dados/YUX.FDB\n");
         mensagens.clear();
+        ui->notices.clear();
         erros.clear();
     }
 
@@ -78,7 +77,7 @@ private slots:
         // A balloon goes to the desktop without failing.
         icone->DefinirTextoBalao(QStringLiteral("Zorvanti Backup\rHoje não"));
         icone->MostrarBalao();
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
         QVERIFY(erros.isEmpty());
     }
 

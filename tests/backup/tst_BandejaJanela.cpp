@@ -8,6 +8,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 
 #include <QAction>
 #include <QDate>
@@ -34,8 +35,9 @@ class tst_BandejaJanela : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> programa;
-    QList<zv::MessageRequest> mensagens;
-    QStringList erros;
+    zvtest::UiServicesDouble ui;
+    QList<zv::MessageRequest> &mensagens = ui->messages;
+    QStringList &erros = ui->errors;
 
     void escrever(const QString &nome, const QByteArray &conteudo)
     {
@@ -53,11 +55,7 @@ class tst_BandejaJanela : public QObject {
 private slots:
     void initTestCase()
     {
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            mensagens << r;
-            return zv::MessageResult::Ok;
-        });
-        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+        ui->unansweredQuestion = zv::MessageResult::No;
     }
 
     void init()
@@ -67,6 +65,7 @@ private slots:
         // The product "YUX" is installed here.
         escrever(QStringLiteral("yuxcon.ini"), "[YUX]\nCaminho=/dados/YUX.FDB\n");
         mensagens.clear();
+        ui->notices.clear();
         erros.clear();
     }
 
@@ -103,7 +102,7 @@ private slots:
         TfBackup terceira({}, programa->path());
         QVERIFY(!terceira.JahNaBandeja);
         QVERIFY(controle<QTimer>(terceira, "Timer1")->isActive());
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
         QVERIFY(erros.isEmpty());
     }
 
@@ -147,7 +146,7 @@ private slots:
             QVERIFY(w.isMinimized());
             QVERIFY(!w.IconeBandejaVisivel());
         }
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
     }
 
     void iconMenuOpensTheWindowAndTheHistory()
@@ -184,7 +183,7 @@ private slots:
         QCOMPARE(controle<QAbstractItemView>(w, "YUXDBGrid1")->model()->rowCount(), 1);
         QCOMPARE(w.focusWidget(), controle<QAbstractItemView>(w, "YUXDBGrid1"));
         QVERIFY(!controle<QPushButton>(w, "btnSalvar")->isVisible());
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
         QVERIFY(erros.isEmpty());
     }
 
@@ -198,7 +197,7 @@ private slots:
         QTimer::singleShot(0, &w, [&w] { w.IconeBandeja()->mnFechar->trigger(); });
         QTimer::singleShot(10000, &laco, [&laco] { laco.exit(9); });
         QCOMPARE(laco.exec(), 0);
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
     }
 
     // A scheduled run of the window at 07:30 against a server that refuses at once; `durante`
@@ -258,8 +257,8 @@ private slots:
             w.ArquivosSoltos({QDir(programa->path()).filePath(QStringLiteral("outro.fbk"))});
             QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
             QVERIFY(!w.close());
-            QCOMPARE(mensagens.last().text, QStringLiteral("Backup em Andamento"));
-            QCOMPARE(mensagens.last().caption, QStringLiteral("Aguarde"));
+            QCOMPARE(ui->notices.last().text, QStringLiteral("Backup em Andamento"));
+            QCOMPARE(ui->notices.last().caption, QStringLiteral("Aguarde"));
         });
         QVERIFY(!w.Ocupado());
         QVERIFY(!icone->mnEmAndamento->isVisible());
@@ -295,14 +294,14 @@ private slots:
         QVERIFY(!linhas[0]["MENSAGEM"].toString().isEmpty());
         // No box: nobody is there to answer it.
         QVERIFY(erros.isEmpty());
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
     }
 
     void refusalNoticeDoesNotWait()
     {
         // The real box, not the test's handler: it shows and the caller goes on at once.
-        const zv::MessageHandler anterior = zv::setMessageHandler({});
-        const auto volta = qScopeGuard([&] { zv::setMessageHandler(anterior); });
+        auto anterior = zv::setUiServices(nullptr);
+        const auto volta = qScopeGuard([&] { zv::setUiServices(std::move(anterior)); });
         QWidget janela;
         zv::showNotice(&janela, {QStringLiteral("Backup em Andamento"), QStringLiteral("Aguarde"),
                                  zv::MessageIcon::Warning});

@@ -3,6 +3,7 @@
 #include "ControlesJanela.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 
 #include "support/TestFiles.h"
 #include "support/TmpfsMount.h"
@@ -20,9 +21,9 @@
 class tst_JanelaPastaProtegida : public QObject {
     Q_OBJECT
 
-    QList<zv::MessageRequest> mensagens;
-    QStringList erros;
-    QStringList escolha;
+    zvtest::UiServicesDouble ui;
+    QList<zv::MessageRequest> &mensagens = ui->messages;
+    QStringList &erros = ui->errors;
 
     void clicar(QWidget *w)
     {
@@ -33,19 +34,15 @@ class tst_JanelaPastaProtegida : public QObject {
 private slots:
     void initTestCase()
     {
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            mensagens << r;
-            return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
-        });
-        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
-        TfBackup::setEscolhaArquivo([this](QWidget *, const TDialogoArquivo &) { return escolha; });
+        ui->unansweredQuestion = zv::MessageResult::No;
     }
 
     void init()
     {
         mensagens.clear();
+        ui->notices.clear();
         erros.clear();
-        escolha.clear();
+        ui->files.clear();
     }
 
     void pastaSomenteLeituraChegaAoBackupEFechaSemMorrer()
@@ -74,7 +71,7 @@ private slots:
             clicar(controle<QRadioButton>(w, "rbArquivos"));
             clicar(controle<QPushButton>(w, "btnAvancar"));
             QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsArquivos"));
-            escolha = {QStringLiteral("/srv/docs/a.pdf")};
+            ui->files = {{QStringLiteral("/srv/docs/a.pdf")}};
             clicar(controle<QPushButton>(w, "btnAdArq"));
             QCOMPARE(erros.size(), 1);
             QVERIFY2(erros.constFirst().startsWith(QStringLiteral("Não foi possível gravar o arquivo")),

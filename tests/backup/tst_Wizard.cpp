@@ -10,6 +10,7 @@
 #include "backup/core/uHistoricoBackup.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/ui/YUXCheckBox.h"
 
@@ -41,7 +42,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <deque>
 #include <memory>
 
 using Tarefa = TfBackup::Tarefa;
@@ -54,11 +54,12 @@ class tst_Wizard : public QObject {
 
     std::unique_ptr<QTemporaryDir> programa; // the program and product folder, new for each test
     std::unique_ptr<TfBackup> janela;
-    QList<zv::MessageRequest> mensagens;
-    std::deque<zv::MessageResult> respostas;
-    QStringList erros;
-    QList<TDialogoArquivo> dialogos;
-    std::deque<QStringList> escolhas;
+    zvtest::UiServicesDouble ui;
+    QList<zv::MessageRequest> &mensagens = ui->messages;
+    QList<zv::MessageResult> &respostas = ui->answers;
+    QStringList &erros = ui->errors;
+    QList<zv::FileRequest> &dialogos = ui->fileRequests;
+    QList<QStringList> &escolhas = ui->files;
 
     TfBackup &criar(const QStringList &argumentos = {})
     {
@@ -121,24 +122,7 @@ private slots:
     {
         // As the program starts: Portuguese dialogs, visible focus, Portuguese errors.
         QVERIFY(PrepararAplicacao(*qApp));
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            mensagens << r;
-            if (!respostas.empty()) {
-                const auto resposta = respostas.front();
-                respostas.pop_front();
-                return resposta;
-            }
-            return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
-        });
-        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
-        TfBackup::setEscolhaArquivo([this](QWidget *, const TDialogoArquivo &d) {
-            dialogos << d;
-            if (escolhas.empty())
-                return QStringList();
-            const QStringList e = escolhas.front();
-            escolhas.pop_front();
-            return e;
-        });
+        ui->unansweredQuestion = zv::MessageResult::No;
     }
 
     void init()
@@ -149,6 +133,7 @@ private slots:
         // The product: a database on a local server, read from the product's settings file.
         arquivo(QStringLiteral("yuxcon.ini"), "[YUX]\nCaminho=/dados/yux/YUX.FDB\n[SERVIDOR]\nPROTOCOLO=1\n");
         mensagens.clear();
+        ui->notices.clear();
         respostas.clear();
         erros.clear();
         dialogos.clear();
@@ -221,7 +206,7 @@ private slots:
     {
         const QString titulo = QStringLiteral("Dados do Agendamento Automático");
         int largura = 0;
-        const zv::MessageHandler anterior = zv::setMessageHandler({});
+        auto anterior = zv::setUiServices(nullptr);
         QTimer::singleShot(0, this, [&] {
             if (QWidget *caixa = QApplication::activeModalWidget()) {
                 largura = caixa->width();
@@ -229,7 +214,7 @@ private slots:
             }
         });
         zv::showMessage(nullptr, QStringLiteral("Ok."), titulo);
-        zv::setMessageHandler(anterior);
+        zv::setUiServices(std::move(anterior));
         QFont negrito = QApplication::font();
         negrito.setBold(true);
         QVERIFY2(largura >= QFontMetrics(negrito).horizontalAdvance(titulo) + 100, qPrintable(QString::number(largura)));
@@ -269,7 +254,7 @@ private slots:
         TfBackup &w = criar();
         clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
         QVERIFY(erros.isEmpty());
     }
 
@@ -461,7 +446,7 @@ private slots:
         clicar(controle<QPushButton>(w, "btnAvancar"));
         clicar(controle<QToolButton>(w, "SpeedButton1"));
         QCOMPARE(dialogos.size(), 1);
-        QCOMPARE(dialogos[0].pasta, pasta);
+        QCOMPARE(dialogos[0].folder, pasta);
     }
 
     void optionDefaults()
@@ -549,8 +534,8 @@ private slots:
         QCOMPARE(mensagens[0].icon, zv::MessageIcon::Warning);
         // ... and "Adicionar" opens its chooser.
         QCOMPARE(dialogos.size(), 1);
-        QCOMPARE(dialogos[0].tipo, TDialogoArquivo::AbrirVarios);
-        QCOMPARE(dialogos[0].filtro, QStringLiteral("Todos (*.*)|*.*"));
+        QCOMPARE(dialogos[0].kind, zv::FileRequest::OpenMany);
+        QCOMPARE(dialogos[0].filter, QStringLiteral("Todos (*.*)|*.*"));
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsFTP"));
 
         escolhas.push_back({QStringLiteral("/a/um.txt")});
@@ -621,7 +606,7 @@ private slots:
         QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), caminho);
         QCOMPARE(controle<QLabel>(w, "lbArquivo")->text(), QStringLiteral("Arquivo Fonte"));
         QVERIFY(controle<QToolButton>(w, "btnNovoBanco")->isVisible());
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
     }
 
     void dropOfAnotherFileIsRefusedAndOpensTheChooser()
@@ -637,8 +622,8 @@ private slots:
         QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
         QCOMPARE(mensagens[0].icon, zv::MessageIcon::Information);
         QCOMPARE(dialogos.size(), 1);
-        QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Abrir);
-        QCOMPARE(dialogos[0].filtro, QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
+        QCOMPARE(dialogos[0].kind, zv::FileRequest::Open);
+        QCOMPARE(dialogos[0].filter, QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
                                                     "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
                                                     "Interbase Backup (*.gbk)|*.gbk"));
     }
@@ -691,7 +676,7 @@ private slots:
             // The chooser that follows the message is the restore's.
             QCOMPARE(w.TarefaSelecionada(), Tarefa::Restaurar);
             QCOMPARE(dialogos.size(), 1);
-            QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Abrir);
+            QCOMPARE(dialogos[0].kind, zv::FileRequest::Open);
         }
     }
 
@@ -716,7 +701,7 @@ private slots:
         QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), aceito ? escolhido : QString());
         if (aceito) {
             QCOMPARE(controle<QLineEdit>(w, "edtArquivo")->text(), escolhido);
-            QVERIFY(mensagens.isEmpty());
+            QVERIFY(ui.texts().isEmpty());
         } else {
             QCOMPARE(mensagens.size(), 1);
             QCOMPARE(mensagens[0].text, QStringLiteral("O arquivo de Backup não pode ser Remoto"));
@@ -742,8 +727,8 @@ private slots:
         escolhas.push_back({escolhida});
         clicar(controle<QToolButton>(w, "SpeedButton1"));
         QCOMPARE(dialogos.size(), 1);
-        QCOMPARE(dialogos[0].tipo, TDialogoArquivo::Pasta);
-        QCOMPARE(dialogos[0].titulo, QStringLiteral("Zorvanti Backup"));
+        QCOMPARE(dialogos[0].kind, zv::FileRequest::Folder);
+        QCOMPARE(dialogos[0].title, QStringLiteral("Zorvanti Backup"));
         QCOMPARE(dialogos[0].prompt, QStringLiteral("Selecione uma Pasta"));
         QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), escolhida);
         QCOMPARE(mensagens.size(), aviso ? 1 : 0);
@@ -801,9 +786,9 @@ private slots:
         escolhas.push_back({escolhido});
         clicar(controle<QToolButton>(w, "btnNovoBanco"));
         QCOMPARE(dialogos.size(), 1);
-        QCOMPARE(dialogos[0].filtro, QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*"));
-        QCOMPARE(dialogos[0].titulo, QStringLiteral("Backup"));
-        QCOMPARE(dialogos[0].pasta, QStringLiteral("/dados/yux/"));
+        QCOMPARE(dialogos[0].filter, QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*"));
+        QCOMPARE(dialogos[0].title, QStringLiteral("Backup"));
+        QCOMPARE(dialogos[0].folder, QStringLiteral("/dados/yux/"));
         QCOMPARE(mensagens.size(), pergunta ? 1 : 0);
         if (pergunta)
             QCOMPARE(mensagens[0].text, QStringLiteral("Deseja Alterar o Servidor para \"Localhost\"?"));
@@ -843,10 +828,10 @@ private slots:
         escolhas.push_back({destino});
         w.btnSalvarClick();
         QCOMPARE(dialogos.size(), 1);
-        QCOMPARE(dialogos[0].filtro, QStringLiteral("LOG Backup|*.LOG"));
-        QCOMPARE(QDir::cleanPath(dialogos[0].pasta), QDir::cleanPath(programa->path()));
-        QVERIFY2(QRegularExpression(QStringLiteral("^BKP\\d{8}_\\d{4}\\.LOG$")).match(dialogos[0].nome).hasMatch(),
-                 qPrintable(dialogos[0].nome));
+        QCOMPARE(dialogos[0].filter, QStringLiteral("LOG Backup|*.LOG"));
+        QCOMPARE(QDir::cleanPath(dialogos[0].folder), QDir::cleanPath(programa->path()));
+        QVERIFY2(QRegularExpression(QStringLiteral("^BKP\\d{8}_\\d{4}\\.LOG$")).match(dialogos[0].name).hasMatch(),
+                 qPrintable(dialogos[0].name));
         QFile f(destino);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
@@ -1001,7 +986,7 @@ private slots:
         clicar(controle<QPushButton>(w, "btnAvancar"));
         amostra.stop();
         QVERIFY(erros.isEmpty());
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
         QVERIFY(cobertaDesabilitada);
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsAgendar"));
         QVERIFY(w.isEnabled());
@@ -1063,8 +1048,8 @@ private slots:
                                arquivo(QStringLiteral("c.xls"))};
         escolhas.push_back(tres);
         clicar(controle<QPushButton>(w, "btnAdArq"));
-        QCOMPARE(dialogos.last().tipo, TDialogoArquivo::AbrirVarios);
-        QCOMPARE(dialogos.last().filtro, QStringLiteral("Todos (*.*)|*.*"));
+        QCOMPARE(dialogos.last().kind, zv::FileRequest::OpenMany);
+        QCOMPARE(dialogos.last().filter, QStringLiteral("Todos (*.*)|*.*"));
         escolhas.push_back({tres[1]});
         clicar(controle<QPushButton>(w, "btnAdArq"));
         QCOMPARE(controle<QLabel>(w, "lbTotalArquivos")->text(), QStringLiteral("Total de Arquivos: 3"));
@@ -1225,7 +1210,7 @@ private slots:
         TfBackup &w = criar();
         clicar(controle<QRadioButton>(w, "rbAgendar"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(ui.texts().isEmpty());
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsAgendar"));
         QCOMPARE(controle<QListWidget>(w, "clbSemana")->count(), 8);
         QCOMPARE(controle<QListWidget>(w, "clbHorarios")->count(), 48);

@@ -7,6 +7,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 #include "shared/ui/YUXCheckBox.h"
 #include "support/TestServers.h"
 
@@ -29,9 +30,10 @@
 class tst_WizardBackup : public QObject {
     Q_OBJECT
 
-    QList<zv::MessageRequest> mensagens;
-    QStringList erros;
-    std::function<void(const zv::MessageRequest &)> aoMostrar;
+    zvtest::UiServicesDouble ui;
+    QList<zv::MessageRequest> &mensagens = ui->messages;
+    QStringList &erros = ui->errors;
+    std::function<void(const zv::MessageRequest &)> &aoMostrar = ui->onMessage;
 
     static void clicar(QWidget *w)
     {
@@ -42,13 +44,7 @@ class tst_WizardBackup : public QObject {
 private slots:
     void initTestCase()
     {
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            mensagens << r;
-            if (aoMostrar)
-                aoMostrar(r);
-            return r.buttons == zv::MessageButtons::YesNo ? zv::MessageResult::No : zv::MessageResult::Ok;
-        });
-        zv::setErrorBoxHandler([this](const QString &texto) { erros << texto; });
+        ui->unansweredQuestion = zv::MessageResult::No;
     }
 
     void backupWithZipLeavesOnlyTheArchiveWhichThenRestores()
@@ -101,7 +97,7 @@ private slots:
             w.ArquivosSoltos({banco});
             soltouDuranteExecucao = w.PaginaAtual() != controle<QWidget>(w, "tsMsg") || !controle<QRadioButton>(w, "rbBackup")->isChecked();
             fechouDuranteExecucao = w.close();
-            aviso = mensagens.last().text + u'|' + mensagens.last().caption;
+            aviso = ui->notices.last().text + u'|' + ui->notices.last().caption;
         };
         clicar(controle<QPushButton>(w, "btnAvancar"));
         aoMostrar = nullptr;
@@ -138,7 +134,8 @@ private slots:
             desde = i + 1;
         }
         QCOMPARE(linhas.last(), QStringLiteral("ZIP: Backup Finalizado."));
-        QCOMPARE(mensagens.size(), 2);
+        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(ui->notices.size(), 1);
         QCOMPARE(mensagens[0].text, QStringLiteral("Backup realizado com Sucesso !"));
         QCOMPARE(mensagens[0].caption, QStringLiteral("Zip"));
 
@@ -150,6 +147,7 @@ private slots:
             a.executeAndCommit(QStringLiteral("delete from clientes"));
         }
         mensagens.clear();
+        ui->notices.clear();
         clicar(controle<QPushButton>(w, "btnAvancar"));
         w.ArquivosSoltos({zip});
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace zvtest {
@@ -22,11 +23,14 @@ public:
         QStringList errors;
         QList<zv::FileRequest> fileRequests;
         int printDialogs = 0;
-        // Answers, first in first out; an empty queue answers Ok (Yes for a Yes/No question),
-        // no file, and a refused print dialog.
+        // Answers, first in first out; an empty queue answers Ok (unansweredQuestion for a
+        // Yes/No question), no file, and a refused print dialog.
         QList<zv::MessageResult> answers;
+        zv::MessageResult unansweredQuestion = zv::MessageResult::Yes;
         QList<QStringList> files;
         QList<bool> printAnswers;
+        // Called as each message shows, before it is answered: the state behind the box.
+        std::function<void(const zv::MessageRequest &)> onMessage;
     };
 
     UiServicesDouble() : m_record(std::make_shared<Record>())
@@ -58,11 +62,13 @@ private:
         zv::MessageResult message(QWidget *, const zv::MessageRequest &request) override
         {
             m_r->messages << request;
+            if (m_r->onMessage)
+                m_r->onMessage(request);
             if (!m_r->answers.isEmpty())
                 return m_r->answers.takeFirst();
             const bool pergunta = request.buttons == zv::MessageButtons::YesNo ||
                                   request.buttons == zv::MessageButtons::YesNoCancel;
-            return pergunta ? zv::MessageResult::Yes : zv::MessageResult::Ok;
+            return pergunta ? m_r->unansweredQuestion : zv::MessageResult::Ok;
         }
         void notice(QWidget *, const zv::MessageRequest &request) override { m_r->notices << request; }
         void errorBox(QWidget *, const QString &text) override { m_r->errors << text; }

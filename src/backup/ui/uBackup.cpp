@@ -33,6 +33,7 @@
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/UiServices.h"
 #include "shared/ui/FrameTitulo.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
@@ -58,7 +59,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -94,52 +94,6 @@ const QString kValidacao = QStringLiteral("Validação");
 const QString kFiltroFonte = QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
                                             "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
                                             "Interbase Backup (*.gbk)|*.gbk");
-
-TEscolhaArquivo &escolhaArquivo()
-{
-    static TEscolhaArquivo escolha;
-    return escolha;
-}
-
-// "Texto|*.a;*.b|..." pairs into Qt's "Texto (*.a *.b);;..." list.
-QString filtroQt(const QString &filtro)
-{
-    const QStringList partes = filtro.split(u'|');
-    QStringList filtros;
-    for (int i = 0; i + 1 < partes.size(); i += 2) {
-        QString padroes = partes.at(i + 1);
-        padroes.replace(u';', u' ');
-        filtros << partes.at(i) + QStringLiteral(" (") + padroes + u')';
-    }
-    return filtros.join(QStringLiteral(";;"));
-}
-
-QStringList dialogoPadrao(QWidget *parent, const TDialogoArquivo &d)
-{
-    switch (d.tipo) {
-    case TDialogoArquivo::Abrir: {
-        const QString nome = QFileDialog::getOpenFileName(parent, d.titulo, d.pasta, filtroQt(d.filtro));
-        return nome.isEmpty() ? QStringList() : QStringList{nome};
-    }
-    case TDialogoArquivo::AbrirVarios:
-        return QFileDialog::getOpenFileNames(parent, d.titulo, d.pasta, filtroQt(d.filtro));
-    case TDialogoArquivo::Salvar: {
-        const QString inicio = d.nome.isEmpty() ? d.pasta : QDir(d.pasta).filePath(d.nome);
-        const QString nome = QFileDialog::getSaveFileName(parent, d.titulo, inicio, filtroQt(d.filtro));
-        return nome.isEmpty() ? QStringList() : QStringList{nome};
-    }
-    case TDialogoArquivo::Pasta: {
-        QFileDialog dlg(parent, d.titulo, d.pasta);
-        dlg.setFileMode(QFileDialog::Directory);
-        dlg.setOption(QFileDialog::ShowDirsOnly);
-        dlg.setLabelText(QFileDialog::LookIn, d.prompt);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return {};
-        return {dlg.selectedFiles().constFirst()};
-    }
-    }
-    return {};
-}
 
 // The product picture of the left panel: a database drum.
 QPixmap figuraProduto()
@@ -215,18 +169,6 @@ void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TCo
 }
 
 } // namespace
-
-TEscolhaArquivo TfBackup::setEscolhaArquivo(TEscolhaArquivo escolha)
-{
-    return std::exchange(escolhaArquivo(), std::move(escolha));
-}
-
-QStringList TfBackup::Escolher(const TDialogoArquivo &dialogo)
-{
-    if (escolhaArquivo())
-        return escolhaArquivo()(this, dialogo);
-    return dialogoPadrao(this, dialogo);
-}
 
 TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, QWidget *parent)
     : QWidget(parent), FArgumentos(argumentos),
@@ -1139,12 +1081,12 @@ void TfBackup::SpeedButton1Click()
 {
     const Tarefa tarefa = TarefaSelecionada();
     if (tarefa == Tarefa::Restaurar) {
-        TDialogoArquivo d;
-        d.tipo = TDialogoArquivo::Abrir;
-        d.filtro = kFiltroFonte;
+        zv::FileRequest d;
+        d.kind = zv::FileRequest::Open;
+        d.filter = kFiltroFonte;
         // Backups are found where backups are made.
-        d.pasta = bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
-        const QStringList escolha = Escolher(d);
+        d.folder = bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
+        const QStringList escolha = zv::uiServices().chooseFiles(this, d);
         if (escolha.isEmpty())
             return;
         const QString nome = escolha.constFirst();
@@ -1157,12 +1099,12 @@ void TfBackup::SpeedButton1Click()
         edtDestino->setText(nome);
         edtArquivo->setText(nome);
     } else if (tarefa == Tarefa::Backup) {
-        TDialogoArquivo d;
-        d.tipo = TDialogoArquivo::Pasta;
-        d.titulo = QStringLiteral("Zorvanti Backup");
+        zv::FileRequest d;
+        d.kind = zv::FileRequest::Folder;
+        d.title = QStringLiteral("Zorvanti Backup");
         d.prompt = QStringLiteral("Selecione uma Pasta");
-        d.pasta = edtDestino->text();
-        const QStringList escolha = Escolher(d);
+        d.folder = edtDestino->text();
+        const QStringList escolha = zv::uiServices().chooseFiles(this, d);
         if (escolha.isEmpty())
             return;
         const QString pasta = escolha.constFirst();
@@ -1188,13 +1130,13 @@ void TfBackup::btnRestaurarPastaPadraoClick()
 
 void TfBackup::btnNovoBancoClick()
 {
-    TDialogoArquivo d;
-    d.tipo = TDialogoArquivo::Salvar;
-    d.titulo = QStringLiteral("Backup");
-    d.filtro = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::Save;
+    d.title = QStringLiteral("Backup");
+    d.filter = QStringLiteral("Banco *.fdb|*.FDB|Todos|*.*");
     // Beside the database, in the server's own path style.
-    d.pasta = PastaCaminhoServidor(sCaminhoFDB);
-    const QStringList escolha = Escolher(d);
+    d.folder = PastaCaminhoServidor(sCaminhoFDB);
+    const QStringList escolha = zv::uiServices().chooseFiles(this, d);
     if (escolha.isEmpty())
         return;
     QString nome = escolha.constFirst();
@@ -1218,13 +1160,13 @@ void TfBackup::btnNovoBancoClick()
 
 void TfBackup::btnSalvarClick()
 {
-    TDialogoArquivo d;
-    d.tipo = TDialogoArquivo::Salvar;
-    d.filtro = QStringLiteral("LOG Backup|*.LOG");
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::Save;
+    d.filter = QStringLiteral("LOG Backup|*.LOG");
     const QString proposto = NomeArquivo(FPastaPrograma, QStringLiteral("BKP"), QStringLiteral("LOG"));
-    d.pasta = PastaCaminhoServidor(proposto);
-    d.nome = proposto.mid(d.pasta.size());
-    const QStringList escolha = Escolher(d);
+    d.folder = PastaCaminhoServidor(proposto);
+    d.name = proposto.mid(d.folder.size());
+    const QStringList escolha = zv::uiServices().chooseFiles(this, d);
     if (escolha.isEmpty())
         return;
     QString texto = Log->toPlainText();
@@ -1247,10 +1189,10 @@ void TfBackup::btnSobreClick()
 
 void TfBackup::btnAddFTPClick()
 {
-    TDialogoArquivo d;
-    d.tipo = TDialogoArquivo::AbrirVarios;
-    d.filtro = QStringLiteral("Todos (*.*)|*.*");
-    lbxFTP->addItems(Escolher(d));
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::OpenMany;
+    d.filter = QStringLiteral("Todos (*.*)|*.*");
+    lbxFTP->addItems(zv::uiServices().chooseFiles(this, d));
     AtualizaBotoesFTP();
 }
 
@@ -1306,10 +1248,10 @@ int TfBackup::ContaOutrosArquivos()
 
 void TfBackup::btnAdArqClick()
 {
-    TDialogoArquivo d;
-    d.tipo = TDialogoArquivo::AbrirVarios;
-    d.filtro = QStringLiteral("Todos (*.*)|*.*");
-    const QStringList escolha = Escolher(d);
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::OpenMany;
+    d.filter = QStringLiteral("Todos (*.*)|*.*");
+    const QStringList escolha = zv::uiServices().chooseFiles(this, d);
     if (escolha.isEmpty())
         return;
     FOutros->AbreOutrosArquivos();

@@ -40,19 +40,6 @@ class SingleInstance;
 }
 }
 
-// What a file or folder chooser is asked for; tests answer it instead of a modal dialog.
-struct TDialogoArquivo {
-    enum Tipo { Abrir, AbrirVarios, Salvar, Pasta };
-    Tipo tipo = Abrir;
-    QString titulo;
-    QString filtro; // "Texto|*.a;*.b|..." pairs, as the windows give them
-    QString pasta;  // initial folder
-    QString nome;   // proposed file name (save)
-    QString prompt; // folder chooser's prompt
-};
-// The chosen paths; empty when the user cancelled.
-using TEscolhaArquivo = std::function<QStringList(QWidget *parent, const TDialogoArquivo &dialogo)>;
-
 // The backup tool's main window: a wizard over the backup, restore, cycle, packing and upload
 // runs, with the schedule display, the history and the other-files list.
 class TfBackup : public QWidget {
@@ -65,9 +52,6 @@ public:
     explicit TfBackup(const QStringList &argumentos, const QString &pastaPrograma = QString(),
                       QWidget *parent = nullptr);
     ~TfBackup() override;
-
-    // Replaces every file and folder chooser of the window (tests); empty restores the dialogs.
-    static TEscolhaArquivo setEscolhaArquivo(TEscolhaArquivo escolha);
 
     Tarefa TarefaSelecionada() const;
     QWidget *PaginaAtual() const;
@@ -238,7 +222,6 @@ private:
     QString NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const;
     void EsperarAgendamento(const QString &programa);
     static bool ExtensaoDeBackup(const QString &arquivo);
-    QStringList Escolher(const TDialogoArquivo &dialogo);
 
     void LigarBandeja();
     void EncerrarQuandoLivre();
