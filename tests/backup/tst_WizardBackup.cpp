@@ -41,6 +41,37 @@ class tst_WizardBackup : public QObject {
         QTest::mouseClick(w, Qt::LeftButton, {}, marca ? QPoint(6, w->height() / 2) : w->rect().center());
     }
 
+    // YUX.FDB in the folder, with table clientes (and Ana in it when asked).
+    static QString criarBanco(const zvtest::FirebirdServer &fb, const QString &pasta, bool comAna)
+    {
+        const QString banco = pasta + QStringLiteral("/YUX.FDB");
+        zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
+        zv::fb::Attachment a = zv::fb::Attachment::create(
+            cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
+        a.executeAndCommit(QStringLiteral("create table clientes (id integer, nome varchar(30))"));
+        if (comAna)
+            a.executeAndCommit(QStringLiteral("insert into clientes values (1, 'Ana')"));
+        return banco;
+    }
+
+    // Shows the window on the product's connection (as the detection would have read it) and
+    // goes through "Realizar Backup" and the folder page to the options page.
+    void abrirOpcoesDoBackup(TfBackup &w, const zvtest::FirebirdServer &fb, const QString &pastaBanco,
+                             const QString &pastaBackup)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.sServidor = fb.serverText();
+        w.sCaminhoFDB = pastaBanco + QStringLiteral("/YUX.FDB");
+        w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
+        w.sUsuario = fb.user;
+        w.sSenha = fb.password;
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        controle<QLineEdit>(w, "edtDestino")->setText(pastaBackup);
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -52,31 +83,12 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pastaBanco = fb.makeFolder(QStringLiteral("wizard-banco"));
         const QString pastaBackup = fb.makeFolder(QStringLiteral("wizard-backup"));
-        const QString banco = pastaBanco + QStringLiteral("/YUX.FDB");
-        {
-            zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
-            zv::fb::Attachment a = zv::fb::Attachment::create(
-                cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
-            a.executeAndCommit(QStringLiteral("create table clientes (id integer, nome varchar(30))"));
-            a.executeAndCommit(QStringLiteral("insert into clientes values (1, 'Ana')"));
-        }
+        const QString banco = criarBanco(fb, pastaBanco, true);
 
         QTemporaryDir programa(QStringLiteral(ZV_BUILD_DIR "/tst_WizardBackup-XXXXXX"));
         QVERIFY(programa.isValid());
         TfBackup w({}, programa.path());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // The product's connection, as the detection would have read it.
-        w.sServidor = fb.serverText();
-        w.sCaminhoFDB = banco;
-        w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
-        w.sUsuario = fb.user;
-        w.sSenha = fb.password;
-
-        clicar(controle<QRadioButton>(w, "rbBackup"));
-        clicar(controle<QPushButton>(w, "btnAvancar"));
-        controle<QLineEdit>(w, "edtDestino")->setText(pastaBackup);
-        clicar(controle<QPushButton>(w, "btnAvancar"));
+        abrirOpcoesDoBackup(w, fb, pastaBanco, pastaBackup);
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsBackup"));
         QVERIFY(controle<TYUXCheckBox>(w, "ckZIP")->isChecked());
         clicar(controle<TYUXCheckBox>(w, "ckLog")); // no log database on this server
@@ -179,27 +191,11 @@ private slots:
         ZV_REQUIRE_SERVER(fb, firebirdServer);
         const QString pastaBanco = fb.makeFolder(QStringLiteral("wizard-vivo-banco"));
         const QString pastaBackup = fb.makeFolder(QStringLiteral("wizard-vivo-backup"));
-        const QString banco = pastaBanco + QStringLiteral("/YUX.FDB");
-        {
-            zv::fb::Client &cliente = zv::fb::Client::load(fb.clientLib);
-            zv::fb::Attachment a = zv::fb::Attachment::create(
-                cliente, {fb.serverText(), banco, fb.user, fb.password, QStringLiteral("UTF8"), {}});
-            a.executeAndCommit(QStringLiteral("create table clientes (id integer, nome varchar(30))"));
-        }
+        const QString banco = criarBanco(fb, pastaBanco, false);
         QTemporaryDir programa(QStringLiteral(ZV_BUILD_DIR "/tst_WizardBackup-XXXXXX"));
         QVERIFY(programa.isValid());
         TfBackup w({}, programa.path());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.sServidor = fb.serverText();
-        w.sCaminhoFDB = banco;
-        w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
-        w.sUsuario = fb.user;
-        w.sSenha = fb.password;
-        clicar(controle<QRadioButton>(w, "rbBackup"));
-        clicar(controle<QPushButton>(w, "btnAvancar"));
-        controle<QLineEdit>(w, "edtDestino")->setText(pastaBackup);
-        clicar(controle<QPushButton>(w, "btnAvancar"));
+        abrirOpcoesDoBackup(w, fb, pastaBanco, pastaBackup);
         clicar(controle<TYUXCheckBox>(w, "ckLog"));
 
         // The window takes the line "FBK: Conectado." and then stays busy without handling any
