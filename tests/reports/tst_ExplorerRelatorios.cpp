@@ -4,6 +4,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 #include "reports/ui/uExplorerRelatoriosFR.h"
 
 #include <QAction>
@@ -88,7 +89,8 @@ private:
     void selecionar(const QString &pasta);
 
     QList<Mensagem> mensagens;
-    QList<zv::MessageResult> respostas;
+    zvtest::UiServicesDouble ui;
+    QList<zv::MessageResult> &respostas = ui->answers;
     QStringList respostasNome; // "<cancel>" cancels the prompt
     QStringList prompts;
     std::unique_ptr<TfExplorerRelatoriosFR> explorador;
@@ -102,10 +104,8 @@ void tst_ExplorerRelatorios::init()
     respostas.clear();
     respostasNome.clear();
     prompts.clear();
-    zv::setMessageHandler([this](const zv::MessageRequest &r) {
-        mensagens.append({r.text, r.caption, r.icon});
-        return respostas.isEmpty() ? zv::MessageResult::Ok : respostas.takeFirst();
-    });
+    ui->unansweredQuestion = zv::MessageResult::Ok;
+    ui->onMessage = [this](const zv::MessageRequest &r) { mensagens.append({r.text, r.caption, r.icon}); };
     TfExplorerRelatoriosFR::SetPergunta([this](QWidget *, const QString &caption, const QString &prompt, QString &texto) {
         prompts << caption + u'|' + prompt + u'|' + texto;
         const QString resposta = respostasNome.isEmpty() ? QStringLiteral("<cancel>") : respostasNome.takeFirst();
@@ -119,7 +119,7 @@ void tst_ExplorerRelatorios::init()
 void tst_ExplorerRelatorios::cleanup()
 {
     explorador.reset();
-    zv::setMessageHandler({});
+    ui->onMessage = {};
     TfExplorerRelatoriosFR::SetPergunta({});
 }
 

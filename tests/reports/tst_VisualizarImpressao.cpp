@@ -5,6 +5,7 @@
 #include "platform/report/preview/Preview.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "support/UiServicesDouble.h"
 #include "reports/ui/uVisualizarImpressao.h"
 
 #include <QComboBox>
@@ -60,18 +61,15 @@ struct Janela {
 class tst_VisualizarImpressao : public QObject {
     Q_OBJECT
 
+    zvtest::UiServicesDouble m_ui;
     QStringList m_mensagens;
-    QStringList m_erros;
+    QStringList &m_erros = m_ui->errors;
 
 private slots:
     void initTestCase()
     {
         zv::RegionalSettings::setCurrent(zv::RegionalSettings::brazilian());
-        zv::setMessageHandler([this](const zv::MessageRequest &r) {
-            m_mensagens << r.caption + u'|' + r.text;
-            return zv::MessageResult::Ok;
-        });
-        zv::setErrorBoxHandler([this](const QString &t) { m_erros << t; });
+        m_ui->onMessage = [this](const zv::MessageRequest &r) { m_mensagens << r.caption + u'|' + r.text; };
     }
     void init()
     {

@@ -3,7 +3,6 @@
 #include "platform/core/Error.h"
 
 #include "platform/widgets/MessageBox.h"
-#include "platform/widgets/MessageBox_p.h"
 #include "platform/widgets/UiServices.h"
 
 #include <QWidget>
@@ -48,24 +47,9 @@ QString userErrorText(const std::exception_ptr &error)
     return errorMessage(error);
 }
 
-namespace detail {
-
-std::function<void(const QString &)> &errorBoxHandler()
-{
-    static std::function<void(const QString &)> h;
-    return h;
-}
-
-} // namespace detail
-
 void showErrorBox(QWidget *parent, const QString &text)
 {
     uiServices().errorBox(parent, text);
-}
-
-void setErrorBoxHandler(std::function<void(const QString &)> handler)
-{
-    detail::errorBoxHandler() = std::move(handler);
 }
 
 void guarded(QWidget *parent, const std::function<void()> &f)

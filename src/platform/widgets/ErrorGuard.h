@@ -24,9 +24,6 @@ using ErrorTextHandler = std::function<QString(const std::exception_ptr &)>;
 ErrorTextHandler setErrorTextHandler(ErrorTextHandler handler);
 // The user's text of an exception, through that handler.
 QString userErrorText(const std::exception_ptr &error);
-// Replaces the box of the default UI services (older tests; new ones replace the whole
-// UiServices object); an empty function restores it.
-void setErrorBoxHandler(std::function<void(const QString &)> handler);
 
 // Runs f; an exception becomes the standard error box. Every slot, timer handler and event
 // override that can fail goes through here, so Qt's event loop never sees an exception.

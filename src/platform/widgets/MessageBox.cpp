@@ -36,12 +36,6 @@ QString boxText(QString text)
 
 namespace detail {
 
-MessageHandler &messageHandler()
-{
-    static MessageHandler h;
-    return h;
-}
-
 MessageResult execMessageBox(QWidget *parent, const MessageRequest &request)
 {
     QMessageBox box(toQt(request.icon), request.caption, boxText(request.text), QMessageBox::NoButton, parent);
@@ -100,11 +94,6 @@ MessageResult showMessage(QWidget *parent, const MessageRequest &request)
 void showNotice(QWidget *parent, const MessageRequest &request)
 {
     uiServices().notice(parent, request);
-}
-
-MessageHandler setMessageHandler(MessageHandler handler)
-{
-    return std::exchange(detail::messageHandler(), std::move(handler));
 }
 
 } // namespace zv

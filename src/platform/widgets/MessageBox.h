@@ -40,9 +40,4 @@ inline bool askYesNo(QWidget *parent, const QString &text, const QString &captio
     return showMessage(parent, text, caption, MessageIcon::Question, MessageButtons::YesNo) == MessageResult::Yes;
 }
 
-using MessageHandler = std::function<MessageResult(const MessageRequest &)>;
-// Replaces the boxes of the default UI services (older tests; new ones replace the whole
-// UiServices object); an empty handler restores them. Returns the previous handler.
-MessageHandler setMessageHandler(MessageHandler handler);
-
 } // namespace zv

@@ -1,7 +1,6 @@
 #pragma once
 
-// The message boxes behind the default UI services, and the older single-purpose test seams
-// (setMessageHandler, setErrorBoxHandler) that the default services still honour.
+// The message boxes behind the default UI services.
 
 #include "platform/widgets/MessageBox.h"
 
@@ -15,7 +14,5 @@ namespace zv::detail {
 
 MessageResult execMessageBox(QWidget *parent, const MessageRequest &request);
 void showNoticeBox(QWidget *parent, const MessageRequest &request);
-MessageHandler &messageHandler();
-std::function<void(const QString &)> &errorBoxHandler();
 
 } // namespace zv::detail

@@ -24,26 +24,16 @@ UiServices::~UiServices() = default;
 
 MessageResult UiServices::message(QWidget *parent, const MessageRequest &request)
 {
-    if (const MessageHandler &handler = detail::messageHandler())
-        return handler(request);
     return detail::execMessageBox(parent, request);
 }
 
 void UiServices::notice(QWidget *parent, const MessageRequest &request)
 {
-    if (const MessageHandler &handler = detail::messageHandler()) {
-        handler(request);
-        return;
-    }
     detail::showNoticeBox(parent, request);
 }
 
 void UiServices::errorBox(QWidget *parent, const QString &text)
 {
-    if (const auto &handler = detail::errorBoxHandler()) {
-        handler(text);
-        return;
-    }
     message(parent, MessageRequest{text, applicationTitle(), MessageIcon::Error, MessageButtons::Ok});
 }
 
