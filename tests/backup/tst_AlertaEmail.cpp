@@ -1,5 +1,5 @@
 #include "backup/core/uAlertaEmail.h"
-#include "backup/core/uArquivoIni.h"
+#include "platform/core/IniFile.h"
 #include "backup/core/uTBackupConfigAlerta.h"
 
 #include "support/TestFiles.h"
@@ -67,10 +67,10 @@ private slots:
         l.SetDestino({});
         l.SetDiasSemBackup(0);
         l.Salvar();
-        TArquivoIni ini(arq);
-        QVERIFY(!ini.ExisteSecao(QStringLiteral("Alerta")));
-        QVERIFY(!ini.ExisteSecao(QStringLiteral("Retencao")));
-        QVERIFY(ini.ExisteChave(QStringLiteral("Agenda"), QStringLiteral("TODODIA")));
+        zv::IniFile ini(arq);
+        QVERIFY(!ini.hasSection(QStringLiteral("Alerta")));
+        QVERIFY(!ini.hasSection(QStringLiteral("Retencao")));
+        QVERIFY(ini.hasKey(QStringLiteral("Agenda"), QStringLiteral("TODODIA")));
     }
 
     void recusaInvalidos_data()

@@ -1,4 +1,4 @@
-#include "backup/core/uArquivoIni.h"
+#include "platform/core/IniFile.h"
 #include "backup/core/uContasInternas.h"
 #include "backup/core/uTBackupConfig.h"
 
@@ -92,11 +92,6 @@ private slots:
     void legadoFicaQuandoBackupIniNaoPodeSerGravado();
     void escritaPorNovoArquivoERenomeacao();
     void processoMortoNaEscritaNaoCorrompe();
-    void apagarSecaoMantemOTextoDoResto_data();
-    void apagarSecaoMantemOTextoDoResto();
-    void escritaQueMudariaACodificacaoLidaRelePorIgual();
-    void decideCodificacaoPorArquivo_data();
-    void decideCodificacaoPorArquivo();
     void arquivoDanificadoLidoEGuardadoAoLado_data();
     void arquivoDanificadoLidoEGuardadoAoLado();
     void arquivoIntegroNaoGeraCopia();
@@ -172,9 +167,9 @@ void tst_BackupConfig::salvarPadraoGuardaOutrasSecoes()
     TBackupConfig c(m_pasta);
     c.SetDomingo(false);
     c.SalvarBackup();
-    TArquivoIni ini(bkp());
-    QVERIFY(!ini.ExisteSecao(QStringLiteral("Agenda")));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Retencao"), QStringLiteral("MANTER")), QStringLiteral("3"));
+    zv::IniFile ini(bkp());
+    QVERIFY(!ini.hasSection(QStringLiteral("Agenda")));
+    QCOMPARE(ini.readString(QStringLiteral("Retencao"), QStringLiteral("MANTER")), QStringLiteral("3"));
 }
 
 void tst_BackupConfig::idaEVoltaDeTodasAsPropriedades()
@@ -222,15 +217,15 @@ void tst_BackupConfig::idaEVoltaDeTodasAsPropriedades()
     // What other readers of the file rely on: the key names, "1" for true, absent keys for
     // false, ordinals, and FTP texts scrambled, never in clear.
     const QByteArray raw = ler(bkp());
-    TArquivoIni ini(bkp());
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("DOMINGO")), QStringLiteral("1"));
-    QVERIFY(!ini.ExisteChave(QStringLiteral("Agenda"), QStringLiteral("SEGUNDA")));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("INICIALIZACAO")), QStringLiteral("2"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("APLICACAO")), QStringLiteral("2"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("FTP"), QStringLiteral("Campo1")), QStringLiteral("1"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("FTP"), QStringLiteral("Campo4")), rot128(QStringLiteral("s3nh@")));
-    QCOMPARE(ini.LerTexto(QStringLiteral("BURN"), QStringLiteral("Gravar")), QStringLiteral("1"));
-    QVERIFY(!ini.ExisteChave(QStringLiteral("BURN"), QStringLiteral("Ejetar")));
+    zv::IniFile ini(bkp());
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("DOMINGO")), QStringLiteral("1"));
+    QVERIFY(!ini.hasKey(QStringLiteral("Agenda"), QStringLiteral("SEGUNDA")));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("INICIALIZACAO")), QStringLiteral("2"));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("APLICACAO")), QStringLiteral("2"));
+    QCOMPARE(ini.readString(QStringLiteral("FTP"), QStringLiteral("Campo1")), QStringLiteral("1"));
+    QCOMPARE(ini.readString(QStringLiteral("FTP"), QStringLiteral("Campo4")), rot128(QStringLiteral("s3nh@")));
+    QCOMPARE(ini.readString(QStringLiteral("BURN"), QStringLiteral("Gravar")), QStringLiteral("1"));
+    QVERIFY(!ini.hasKey(QStringLiteral("BURN"), QStringLiteral("Ejetar")));
     QVERIFY(!raw.contains("s3nh@"));
     QVERIFY(!raw.contains("ftp.exemplo.com"));
 }
@@ -256,7 +251,7 @@ void tst_BackupConfig::porta21NaoEGravada()
         c.FTP().SetPorta(porta);
         c.SalvarBackup();
     }
-    QCOMPARE(TArquivoIni(bkp()).ExisteChave(QStringLiteral("FTP"), QStringLiteral("Campo5")), gravada);
+    QCOMPARE(zv::IniFile(bkp()).hasKey(QStringLiteral("FTP"), QStringLiteral("Campo5")), gravada);
     TBackupConfig c(m_pasta);
     QCOMPARE(c.FTP().Porta(), relida);
     QCOMPARE(c.FTP().Servidor(), QStringLiteral("ftp.exemplo.com"));
@@ -302,12 +297,12 @@ void tst_BackupConfig::ftpSemCampoObrigatorioFalha()
         QCOMPARE(e.message(), kMensagemFTP);
     }
     // The schedule is on disk; the rest of the file is as it was.
-    const TArquivoIni ini(bkp());
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("SEGUNDA")), QStringLiteral("1"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")), QStringLiteral("07:30"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("FTP"), QStringLiteral("Campo2")), QStringLiteral("antigo"));
-    QVERIFY(!ini.ExisteChave(QStringLiteral("FTP"), QStringLiteral("Campo1")));
-    QCOMPARE(ini.LerTexto(QStringLiteral("BURN"), QStringLiteral("Drive")), QStringLiteral("E:"));
+    const zv::IniFile ini(bkp());
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("SEGUNDA")), QStringLiteral("1"));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")), QStringLiteral("07:30"));
+    QCOMPARE(ini.readString(QStringLiteral("FTP"), QStringLiteral("Campo2")), QStringLiteral("antigo"));
+    QVERIFY(!ini.hasKey(QStringLiteral("FTP"), QStringLiteral("Campo1")));
+    QCOMPARE(ini.readString(QStringLiteral("BURN"), QStringLiteral("Drive")), QStringLiteral("E:"));
 }
 
 void tst_BackupConfig::leituraDeValores_data()
@@ -374,12 +369,12 @@ void tst_BackupConfig::gravaChaveAChaveMantendoOutrosEscritores()
     c.SetPastaPadrao(QStringLiteral("/dados/bkp"));
     c.SalvarBackup();
 
-    const TArquivoIni ini(bkp());
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("EXTRA")), QStringLiteral("guardar"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("OUTRA"), QStringLiteral("Chave")), QStringLiteral("valor"));
+    const zv::IniFile ini(bkp());
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("EXTRA")), QStringLiteral("guardar"));
+    QCOMPARE(ini.readString(QStringLiteral("OUTRA"), QStringLiteral("Chave")), QStringLiteral("valor"));
     // Keys this program holds: the last writer wins.
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")), QStringLiteral("08:00"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("PASTAPADRAO")), QStringLiteral("/dados/bkp"));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")), QStringLiteral("08:00"));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("PASTAPADRAO")), QStringLiteral("/dados/bkp"));
 }
 
 void tst_BackupConfig::leBackupIniWindows1252EGravaUtf8()
@@ -400,9 +395,9 @@ void tst_BackupConfig::leBackupIniWindows1252EGravaUtf8()
 
     c.SetSexta(true);
     c.SalvarBackup();
-    TArquivoIni::TCodificacao cod;
-    TArquivoIni::Decodificar(ler(bkp()), &cod);
-    QCOMPARE(cod, TArquivoIni::TCodificacao::Utf8);
+    zv::IniFile::Encoding cod;
+    zv::IniFile::decode(ler(bkp()), &cod);
+    QCOMPARE(cod, zv::IniFile::Encoding::Utf8);
     QVERIFY(ler(bkp()).contains("C:\\C\xC3\xB3pias\\"));
     const TBackupConfig relida(m_pasta);
     QCOMPARE(relida.PastaPadrao(), QStringLiteral("C:\\Cópias\\"));
@@ -447,13 +442,13 @@ void tst_BackupConfig::legadoMovidoSemPerderConfiguracao()
     // The values are in Backup.ini, so another reader sees them; the section left yuxcon.ini,
     // whose other lines and Windows-1252 encoding are as they were.
     QVERIFY(QFile::exists(bkp()));
-    const TArquivoIni ini(bkp());
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("SEXTA")), QStringLiteral("1"));
-    QVERIFY(!ini.ExisteChave(QStringLiteral("Agenda"), QStringLiteral("DOMINGO")));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("PASTAPADRAO")), QStringLiteral("D:\\Cópias\\"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("PASTACOPIA")), QStringLiteral("/espelho"));
-    QVERIFY(ini.ExisteChave(QStringLiteral("FTP"), QStringLiteral("Campo4")));
-    QVERIFY(ini.ExisteChave(QStringLiteral("BURN"), QStringLiteral("Gravar")));
+    const zv::IniFile ini(bkp());
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("SEXTA")), QStringLiteral("1"));
+    QVERIFY(!ini.hasKey(QStringLiteral("Agenda"), QStringLiteral("DOMINGO")));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("PASTAPADRAO")), QStringLiteral("D:\\Cópias\\"));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("PASTACOPIA")), QStringLiteral("/espelho"));
+    QVERIFY(ini.hasKey(QStringLiteral("FTP"), QStringLiteral("Campo4")));
+    QVERIFY(ini.hasKey(QStringLiteral("BURN"), QStringLiteral("Gravar")));
 
     const QByteArray yuxDepois = ler(yux());
     QByteArray esperado = legado;
@@ -476,11 +471,11 @@ void tst_BackupConfig::legadoSemBackupIniAnterior()
     QVERIFY(c.TodoDia());
     QCOMPARE(c.Aplicacao(), bapUsuario);
     QCOMPARE(ler(yux()), QByteArray());
-    const TArquivoIni ini(bkp());
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("TODODIA")), QStringLiteral("1"));
-    QCOMPARE(ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")), QStringLiteral("22:00"));
-    QVERIFY(!ini.ExisteSecao(QStringLiteral("FTP")) && !ini.ExisteSecao(QStringLiteral("BURN")));
-    QVERIFY(!ini.ExisteChave(QStringLiteral("Agenda"), QStringLiteral("PASTACOPIA")));
+    const zv::IniFile ini(bkp());
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("TODODIA")), QStringLiteral("1"));
+    QCOMPARE(ini.readString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")), QStringLiteral("22:00"));
+    QVERIFY(!ini.hasSection(QStringLiteral("FTP")) && !ini.hasSection(QStringLiteral("BURN")));
+    QVERIFY(!ini.hasKey(QStringLiteral("Agenda"), QStringLiteral("PASTACOPIA")));
 }
 
 void tst_BackupConfig::legadoSemSecaoFicaIntocado()
@@ -558,81 +553,6 @@ void tst_BackupConfig::processoMortoNaEscritaNaoCorrompe()
     QCOMPARE(depois.Burn().Drive(), QStringLiteral("E:"));
 }
 
-void tst_BackupConfig::apagarSecaoMantemOTextoDoResto_data()
-{
-    QTest::addColumn<QByteArray>("antes");
-    QTest::addColumn<QString>("depois");
-    QTest::addColumn<QByteArray>("bytes"); // the exact bytes expected; empty: any that read as `depois`
-    QTest::newRow("so ascii") << QByteArray("[A]\r\nx=1\r\n[YUXBKP]\r\nP=\xF3\r\n[B]\r\ny=2\r\n")
-                              << QStringLiteral("[A]\r\nx=1\r\n[B]\r\ny=2\r\n")
-                              << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
-    QTest::newRow("acentos no resto") << QByteArray("; Configura\xE7\xE3o\n[yuxbkp]\nP=\xF3\n[A]\nx=S\xE3o\n")
-                                      << QStringLiteral("; Configuração\n[A]\nx=São\n")
-                                      << QByteArray("; Configura\xE7\xE3o\n[A]\nx=S\xE3o\n");
-    // In Windows-1252 the rest would read back as UTF-8 ("ç"): it must keep reading "Ã§".
-    QTest::newRow("resto parece utf-8") << QByteArray("[A]\r\nx=\xC3\xA7\r\n[YUXBKP]\r\nP=C:\\C\xF3pias\r\n")
-                                        << QStringLiteral("[A]\r\nx=Ã§\r\n") << QByteArray();
-}
-
-void tst_BackupConfig::apagarSecaoMantemOTextoDoResto()
-{
-    QFETCH(QByteArray, antes);
-    QFETCH(QString, depois);
-    QFETCH(QByteArray, bytes);
-    gravar(yux(), antes);
-    TArquivoIni ini(yux());
-    ini.SetManterCodificacao(true);
-    QVERIFY(ini.ApagarSecao(QStringLiteral("YUXBKP")));
-    QCOMPARE(TArquivoIni::Decodificar(ler(yux())), depois);
-    if (!bytes.isEmpty())
-        QCOMPARE(ler(yux()), bytes);
-}
-
-void tst_BackupConfig::escritaQueMudariaACodificacaoLidaRelePorIgual()
-{
-    // Windows-1252 whose rewritten form would start with the bytes of a UTF-16 mark.
-    gravar(yux(), QByteArray("  \xFF\xFE=1\r\nP=\xF3\r\n"));
-    TArquivoIni ini(yux());
-    ini.SetManterCodificacao(true);
-    QVERIFY(ini.EscreverTexto(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("2")));
-    const TArquivoIni relido(yux());
-    QCOMPARE(relido.LerTexto(QString(), QStringLiteral("ÿþ")), QStringLiteral("1"));
-    QCOMPARE(relido.LerTexto(QString(), QStringLiteral("P")), QStringLiteral("ó"));
-    QCOMPARE(relido.LerTexto(QStringLiteral("A"), QStringLiteral("z")), QStringLiteral("2"));
-}
-
-void tst_BackupConfig::decideCodificacaoPorArquivo_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("codificacao");
-    QTest::addColumn<QString>("texto");
-
-    QTest::newRow("ascii") << QByteArray("a=b") << int(TArquivoIni::TCodificacao::Utf8) << "a=b";
-    QTest::newRow("utf8") << QByteArray("a=C\xC3\xB3pia") << int(TArquivoIni::TCodificacao::Utf8) << "a=Cópia";
-    QTest::newRow("utf8 com marca") << QByteArray("\xEF\xBB\xBF" "a=\xC3\xA7") << int(TArquivoIni::TCodificacao::Utf8)
-                                    << "a=ç";
-    QTest::newRow("windows-1252") << QByteArray("a=C\xF3pia \x80") << int(TArquivoIni::TCodificacao::Windows1252)
-                                  << "a=Cópia €";
-    QTest::newRow("sequencia longa demais") << QByteArray("a=\xC0\xAF") << int(TArquivoIni::TCodificacao::Windows1252)
-                                            << "a=À¯";
-    QTest::newRow("substituto") << QByteArray("a=\xED\xA0\x80") << int(TArquivoIni::TCodificacao::Windows1252)
-                                << QString::fromUtf16(u"a=í\u00A0\u20AC");
-    QTest::newRow("utf8 cortado no fim") << QByteArray("a=\xC3") << int(TArquivoIni::TCodificacao::Windows1252)
-                                         << "a=Ã";
-    QTest::newRow("utf-16") << QByteArray("\xFF\xFE" "a\0=\0\xE7\0", 8) << int(TArquivoIni::TCodificacao::Utf16LE)
-                            << "a=ç";
-}
-
-void tst_BackupConfig::decideCodificacaoPorArquivo()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, codificacao);
-    QFETCH(QString, texto);
-    TArquivoIni::TCodificacao c;
-    QCOMPARE(TArquivoIni::Decodificar(bytes, &c), texto);
-    QCOMPARE(int(c), codificacao);
-}
-
 void tst_BackupConfig::arquivoDanificadoLidoEGuardadoAoLado_data()
 {
     QTest::addColumn<QByteArray>("danificado");
@@ -667,7 +587,7 @@ void tst_BackupConfig::arquivoDanificadoLidoEGuardadoAoLado()
     const TBackupConfig depois(m_pasta);
     QCOMPARE(depois.Horarios(), horarios);
     QCOMPARE(depois.Burn().Drive(), QStringLiteral("E:"));
-    QVERIFY(TArquivoIni(bkp()).Integro());
+    QVERIFY(zv::IniFile(bkp()).isIntact());
     QCOMPARE(copiasIlegiveis(m_pasta).size(), 1);
 }
 

@@ -1,4 +1,4 @@
-#include "backup/core/uArquivoIni.h"
+#include "platform/core/IniFile.h"
 #include "backup/core/uEdicaoAgenda.h"
 #include "backup/core/uTBackupConfigAlerta.h"
 
@@ -13,7 +13,7 @@ QSet<QString> chaves(const QByteArray &dados)
 {
     QSet<QString> r;
     QString secao;
-    for (const QString &l : TArquivoIni::Decodificar(dados).split(QRegularExpression(QStringLiteral("\r?\n")))) {
+    for (const QString &l : zv::IniFile::decode(dados).split(QRegularExpression(QStringLiteral("\r?\n")))) {
         if (l.startsWith(u'['))
             secao = l.toUpper();
         else if (l.contains(u'='))
@@ -94,9 +94,9 @@ private slots:
         TBackupConfig d(tmp.path());
         TEdicaoAgenda vazia;
         vazia.Gravar(d);
-        TArquivoIni ini(d.Arquivo());
-        QVERIFY(!ini.ExisteSecao(QStringLiteral("Agenda")));
-        QVERIFY(!ini.ExisteSecao(QStringLiteral("Retencao")));
+        zv::IniFile ini(d.Arquivo());
+        QVERIFY(!ini.hasSection(QStringLiteral("Agenda")));
+        QVERIFY(!ini.hasSection(QStringLiteral("Retencao")));
     }
 
     // A file the Windows editor wrote stays in its encoding with its keys, readable there.
@@ -114,9 +114,9 @@ private slots:
         e.Gravar(c);
 
         const QByteArray gravado = zvtest::readFile(c.Arquivo());
-        TArquivoIni::TCodificacao cod;
-        TArquivoIni::Decodificar(gravado, &cod);
-        QCOMPARE(cod, TArquivoIni::TCodificacao::Windows1252);
+        zv::IniFile::Encoding cod;
+        zv::IniFile::decode(gravado, &cod);
+        QCOMPARE(cod, zv::IniFile::Encoding::Windows1252);
         QVERIFY(gravado.contains("PASTAPADRAO=C:\\C\xF3pias\\"));
         QSet<QString> esperadas = chaves(original);
         esperadas.insert(QStringLiteral("[AGENDA]SEXTA"));

@@ -1,6 +1,6 @@
 #include "uContasInternas.h"
 
-#include "uArquivoIni.h"
+#include "platform/core/IniFile.h"
 
 #include "platform/os/FileOwnership.h"
 
@@ -36,14 +36,14 @@ void TContasInternas::DefinirPasta(const QString &pasta)
 
 QString TContasInternas::Arquivo()
 {
-    const QString pasta = pastaDefinida().isEmpty() ? TArquivoIni::PastaExecutavel() : pastaDefinida();
-    return TArquivoIni::LocalizarArquivo(pasta, QStringLiteral("BackupContas.ini"));
+    const QString pasta = pastaDefinida().isEmpty() ? zv::IniFile::executableDir() : pastaDefinida();
+    return zv::IniFile::findFile(pasta, QStringLiteral("BackupContas.ini"));
 }
 
 QString TContasInternas::Valor(const QString &secao, const QString &chave, const QString &padrao)
 {
-    const TArquivoIni ini(Arquivo());
-    const QString v = ini.LerTexto(secao, chave);
+    const zv::IniFile ini(Arquivo());
+    const QString v = ini.readString(secao, chave);
     return v.isEmpty() ? padrao : v;
 }
 

@@ -1,6 +1,6 @@
 #include "uTBackupConfig.h"
 
-#include "uArquivoIni.h"
+#include "platform/core/IniFile.h"
 
 #include "platform/core/Error.h"
 #include "platform/core/SaveFile.h"
@@ -33,17 +33,17 @@ TBackupConfigAplicacao paraAplicacao(int v)
 }
 
 // False, zero and empty values are never written: their keys are deleted.
-bool gravarTexto(TArquivoIni &ini, const QString &secao, const QString &chave, const QString &valor)
+bool gravarTexto(zv::IniFile &ini, const QString &secao, const QString &chave, const QString &valor)
 {
-    return valor.isEmpty() ? ini.ApagarChave(secao, chave) : ini.EscreverTexto(secao, chave, valor);
+    return valor.isEmpty() ? ini.removeKey(secao, chave) : ini.writeString(secao, chave, valor);
 }
 
-bool gravarFlag(TArquivoIni &ini, const QString &secao, const QString &chave, bool valor)
+bool gravarFlag(zv::IniFile &ini, const QString &secao, const QString &chave, bool valor)
 {
     return gravarTexto(ini, secao, chave, valor ? QStringLiteral("1") : QString());
 }
 
-bool gravarInteiro(TArquivoIni &ini, const QString &secao, const QString &chave, int valor)
+bool gravarInteiro(zv::IniFile &ini, const QString &secao, const QString &chave, int valor)
 {
     return gravarTexto(ini, secao, chave, valor != 0 ? QString::number(valor) : QString());
 }
@@ -52,7 +52,7 @@ bool gravarInteiro(TArquivoIni &ini, const QString &secao, const QString &chave,
 
 TBackupConfig::TBackupConfig(const QString &pastaExe)
 {
-    _dir = pastaExe.isEmpty() ? TArquivoIni::PastaExecutavel() : TArquivoIni::ComBarra(pastaExe);
+    _dir = pastaExe.isEmpty() ? zv::IniFile::executableDir() : zv::IniFile::withTrailingSlash(pastaExe);
     LocalizarArquivo();
     // What a save cut off by a kill left beside the file.
     zv::removeStaleSaveFiles(FArquivo);
@@ -61,7 +61,7 @@ TBackupConfig::TBackupConfig(const QString &pastaExe)
 
 void TBackupConfig::LocalizarArquivo()
 {
-    FArquivo = TArquivoIni::LocalizarArquivo(_dir, QStringLiteral("Backup.ini"));
+    FArquivo = zv::IniFile::findFile(_dir, QStringLiteral("Backup.ini"));
 }
 
 bool *TBackupConfig::Dia(int i)
@@ -73,34 +73,34 @@ bool *TBackupConfig::Dia(int i)
 void TBackupConfig::Atualizar()
 {
     std::optional<AgendaLegada> legadoNaoMovido;
-    if (QFileInfo(TArquivoIni::LocalizarArquivo(_dir, QStringLiteral("yuxcon.ini"))).isFile())
+    if (QFileInfo(zv::IniFile::findFile(_dir, QStringLiteral("yuxcon.ini"))).isFile())
         legadoNaoMovido = ImportarLegado();
 
     LocalizarArquivo();
-    TArquivoIni ini(FArquivo);
+    zv::IniFile ini(FArquivo);
     // The intact keys of a damaged file are read below; the file itself is kept beside and then
     // written back clean, so that no later save drops what could not be read.
-    if (ini.Existe() && !ini.Integro() && PodeGravar(ini))
-        ini.Regravar();
+    if (ini.exists() && !ini.isIntact() && PodeGravar(ini))
+        ini.rewrite();
     for (int i = 0; i < 8; ++i)
-        *Dia(i) = ini.LerBooleano(kAgenda, QLatin1String(kDias[i]), false);
-    FHorarios = ini.LerTexto(kAgenda, kHorarios);
-    FInicializacao = paraInicializacao(ini.LerInteiro(kAgenda, kInicializacao, 0));
-    FAplicacao = paraAplicacao(ini.LerInteiro(kAgenda, kAplicacao, 0));
-    FPastaPadrao = ini.LerTexto(kAgenda, kPastaPadrao);
-    FPastaCopia = ini.LerTexto(kAgenda, kPastaCopia);
+        *Dia(i) = ini.readBool(kAgenda, QLatin1String(kDias[i]), false);
+    FHorarios = ini.readString(kAgenda, kHorarios);
+    FInicializacao = paraInicializacao(ini.readInt(kAgenda, kInicializacao, 0));
+    FAplicacao = paraAplicacao(ini.readInt(kAgenda, kAplicacao, 0));
+    FPastaPadrao = ini.readString(kAgenda, kPastaPadrao);
+    FPastaCopia = ini.readString(kAgenda, kPastaCopia);
 
-    FFTP.SetEnviarFTP(ini.LerBooleano(kFTP, QStringLiteral("Campo1"), false));
-    FFTP.SetServidor(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo2"))));
-    FFTP.SetUsuario(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo3"))));
-    FFTP.SetSenha(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo4"))));
-    FFTP.SetPorta(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo5"))));
-    FFTP.SetPasta(TFuncoes::ROT128Desfaz(ini.LerTexto(kFTP, QStringLiteral("Campo6"))));
-    FFTP.SetLogDetalhado(ini.LerBooleano(kFTP, QStringLiteral("Campo7"), false));
+    FFTP.SetEnviarFTP(ini.readBool(kFTP, QStringLiteral("Campo1"), false));
+    FFTP.SetServidor(TFuncoes::ROT128Desfaz(ini.readString(kFTP, QStringLiteral("Campo2"))));
+    FFTP.SetUsuario(TFuncoes::ROT128Desfaz(ini.readString(kFTP, QStringLiteral("Campo3"))));
+    FFTP.SetSenha(TFuncoes::ROT128Desfaz(ini.readString(kFTP, QStringLiteral("Campo4"))));
+    FFTP.SetPorta(TFuncoes::ROT128Desfaz(ini.readString(kFTP, QStringLiteral("Campo5"))));
+    FFTP.SetPasta(TFuncoes::ROT128Desfaz(ini.readString(kFTP, QStringLiteral("Campo6"))));
+    FFTP.SetLogDetalhado(ini.readBool(kFTP, QStringLiteral("Campo7"), false));
 
-    FBurn.SetGravar(ini.LerBooleano(kBurn, QStringLiteral("Gravar"), false));
-    FBurn.SetDrive(ini.LerTexto(kBurn, QStringLiteral("Drive")));
-    FBurn.SetEjetar(ini.LerBooleano(kBurn, QStringLiteral("Ejetar"), false));
+    FBurn.SetGravar(ini.readBool(kBurn, QStringLiteral("Gravar"), false));
+    FBurn.SetDrive(ini.readString(kBurn, QStringLiteral("Drive")));
+    FBurn.SetEjetar(ini.readBool(kBurn, QStringLiteral("Ejetar"), false));
 
     if (legadoNaoMovido) {
         const AgendaLegada &a = *legadoNaoMovido;
@@ -119,20 +119,20 @@ void TBackupConfig::Atualizar()
 // "Backup.ini" is kept whether or not the product's main program is in the folder.
 std::optional<TBackupConfig::AgendaLegada> TBackupConfig::ImportarLegado()
 {
-    TArquivoIni yux(TArquivoIni::LocalizarArquivo(_dir, QStringLiteral("yuxcon.ini")));
-    if (!yux.ExisteSecao(kLegado))
+    zv::IniFile yux(zv::IniFile::findFile(_dir, QStringLiteral("yuxcon.ini")));
+    if (!yux.hasSection(kLegado))
         return std::nullopt;
 
     AgendaLegada a;
     for (int i = 0; i < 8; ++i)
-        a.dias[i] = yux.LerBooleano(kLegado, QLatin1String(kDias[i]), false);
-    a.horarios = yux.LerTexto(kLegado, kHorarios);
-    a.inicializacao = yux.LerInteiro(kLegado, kInicializacao, 0);
-    a.aplicacao = yux.LerInteiro(kLegado, kAplicacao, 0);
-    a.pastaPadrao = yux.LerTexto(kLegado, kPastaPadrao);
+        a.dias[i] = yux.readBool(kLegado, QLatin1String(kDias[i]), false);
+    a.horarios = yux.readString(kLegado, kHorarios);
+    a.inicializacao = yux.readInt(kLegado, kInicializacao, 0);
+    a.aplicacao = yux.readInt(kLegado, kAplicacao, 0);
+    a.pastaPadrao = yux.readString(kLegado, kPastaPadrao);
 
     LocalizarArquivo();
-    TArquivoIni bkp(FArquivo);
+    zv::IniFile bkp(FArquivo);
     bool ok = PodeGravar(bkp);
     for (int i = 0; i < 8; ++i)
         ok = gravarFlag(bkp, kAgenda, QLatin1String(kDias[i]), a.dias[i]) && ok;
@@ -140,25 +140,25 @@ std::optional<TBackupConfig::AgendaLegada> TBackupConfig::ImportarLegado()
     ok = gravarInteiro(bkp, kAgenda, kInicializacao, a.inicializacao) && ok;
     ok = gravarInteiro(bkp, kAgenda, kAplicacao, a.aplicacao) && ok;
     ok = gravarTexto(bkp, kAgenda, kPastaPadrao, a.pastaPadrao) && ok;
-    if (ok && bkp.ExisteSecao(kAgenda) && bkp.SecaoVazia(kAgenda))
-        ok = bkp.ApagarSecao(kAgenda);
+    if (ok && bkp.hasSection(kAgenda) && bkp.isSectionEmpty(kAgenda))
+        ok = bkp.removeSection(kAgenda);
     if (!ok)
         return a;
-    if (bkp.Existe() && bkp.SemSecoes())
-        bkp.ApagarArquivo();
+    if (bkp.exists() && bkp.hasNoSections())
+        bkp.removeFile();
 
     // The product's own file keeps its encoding; a failed erase only means the next load moves
     // the same values again.
-    yux.SetManterCodificacao(true);
-    yux.ApagarSecao(kLegado);
+    yux.setKeepEncoding(true);
+    yux.removeSection(kLegado);
     return std::nullopt;
 }
 
 void TBackupConfig::SalvarBackup()
 {
     LocalizarArquivo();
-    TArquivoIni ini(FArquivo);
-    ini.SetManterCodificacao(FManterCodificacao);
+    zv::IniFile ini(FArquivo);
+    ini.setKeepEncoding(FManterCodificacao);
     if (!PodeGravar(ini))
         throw zv::Error(QStringLiteral("O arquivo de configurações \"%1\" está danificado e não pôde ser copiado; "
                                        "ele não foi alterado.")
@@ -167,7 +167,7 @@ void TBackupConfig::SalvarBackup()
     const auto conferir = [&ini](bool ok) {
         if (!ok)
             throw zv::Error(QStringLiteral("Não foi possível gravar as configurações em \"%1\": %2")
-                                .arg(ini.Arquivo(), ini.UltimoErro()));
+                                .arg(ini.fileName(), ini.lastError()));
     };
     int secoesApagadas = 0;
 
@@ -184,16 +184,16 @@ void TBackupConfig::SalvarBackup()
     agendaVazia = agendaVazia && FHorarios.isEmpty() && FInicializacao == bkpNenhum && FAplicacao == bapNenhum
                   && FPastaPadrao.isEmpty() && FPastaCopia.isEmpty();
     if (agendaVazia) {
-        conferir(ini.ApagarSecao(kAgenda));
+        conferir(ini.removeSection(kAgenda));
         ++secoesApagadas;
     }
 
     const bool camposFTP = !FFTP.Servidor().isEmpty() && !FFTP.Usuario().isEmpty() && !FFTP.Senha().isEmpty()
                            && !FFTP.Pasta().isEmpty();
     if (!FFTP.EnviarFTP())
-        conferir(ini.ApagarChave(kFTP, QStringLiteral("Campo1")));
+        conferir(ini.removeKey(kFTP, QStringLiteral("Campo1")));
     else if (camposFTP)
-        conferir(ini.EscreverTexto(kFTP, QStringLiteral("Campo1"), QStringLiteral("1")));
+        conferir(ini.writeString(kFTP, QStringLiteral("Campo1"), QStringLiteral("1")));
     else
         throw zv::Error(QStringLiteral("Para Agendamento com Envio à FTP os Seguintes Campos são Obrigatórios: "
                                        "Servidor, Usuário, Senha e Pasta"));
@@ -206,7 +206,7 @@ void TBackupConfig::SalvarBackup()
     conferir(gravarFlag(ini, kFTP, QStringLiteral("Campo7"), FFTP.LogDetalhado()));
     if (FFTP.Servidor().isEmpty() && FFTP.Usuario().isEmpty() && FFTP.Senha().isEmpty() && FFTP.Pasta().isEmpty()
         && (porta21 || FFTP.Porta().isEmpty()) && !FFTP.LogDetalhado()) {
-        conferir(ini.ApagarSecao(kFTP));
+        conferir(ini.removeSection(kFTP));
         ++secoesApagadas;
     }
 
@@ -214,20 +214,20 @@ void TBackupConfig::SalvarBackup()
     conferir(gravarTexto(ini, kBurn, QStringLiteral("Drive"), FBurn.Drive()));
     conferir(gravarFlag(ini, kBurn, QStringLiteral("Ejetar"), FBurn.Ejetar()));
     if (!FBurn.Gravar() && FBurn.Drive().isEmpty() && !FBurn.Ejetar()) {
-        conferir(ini.ApagarSecao(kBurn));
+        conferir(ini.removeSection(kBurn));
         ++secoesApagadas;
     }
 
     // An empty configuration leaves no file, unless other sections (retention, alerts) live in it.
-    if (secoesApagadas == 3 && ini.SemSecoes())
-        conferir(ini.ApagarArquivo());
+    if (secoesApagadas == 3 && ini.hasNoSections())
+        conferir(ini.removeFile());
 }
 
-bool TBackupConfig::PodeGravar(TArquivoIni &ini)
+bool TBackupConfig::PodeGravar(zv::IniFile &ini)
 {
-    if (!ini.Existe() || ini.Integro())
+    if (!ini.exists() || ini.isIntact())
         return true;
-    const QString copia = ini.GuardarCopiaIlegivel();
+    const QString copia = ini.keepCopy(QStringLiteral("ilegivel"));
     if (copia.isEmpty())
         return false;
     FIlegivel = copia;

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace zv {
+class IniFile;
+}
+
 // How the automatic backup is started with the system (stored by ordinal).
 enum TBackupConfigInicializacao { bkpNenhum = 0, bkpServico = 1, bkpAplicacao = 2 };
 // For start-up as an application: for all users or for this user (stored by ordinal).
@@ -57,8 +61,6 @@ private:
 // The in-memory image of "Backup.ini" in the program's folder: schedule, start-up mode, default
 // and copy folders, FTP account and burning options. Loads on creation; `Atualizar` reloads,
 // `SalvarBackup` writes back key by key (other writers share the file without locking).
-class TArquivoIni;
-
 class TBackupConfig {
 public:
     // `pastaExe` stands in for the program's folder (tests); empty means the real one.
@@ -130,7 +132,7 @@ private:
     std::optional<AgendaLegada> ImportarLegado();
     void LocalizarArquivo();
     // A damaged file is kept beside before anything writes it; false when that failed.
-    bool PodeGravar(TArquivoIni &ini);
+    bool PodeGravar(zv::IniFile &ini);
     bool *Dia(int i); // the day flags in key order, Sunday first, then every day
 
     bool FQuarta = false;

@@ -1,6 +1,6 @@
 #include "backup/core/uTBackupConfigAlerta.h"
 
-#include "backup/core/uArquivoIni.h"
+#include "platform/core/IniFile.h"
 
 #include "platform/core/Error.h"
 #include "shared/core/uTFuncoes.h"
@@ -28,16 +28,16 @@ TBackupConfigAlerta::TBackupConfigAlerta(const QString &arquivo)
 
 void TBackupConfigAlerta::Atualizar()
 {
-    TArquivoIni ini(FArquivo);
-    FManter = qMax(0, ini.LerInteiro(kRetencao, QStringLiteral("MANTER"), 0));
-    FServidor = ini.LerTexto(kAlerta, QStringLiteral("SERVIDOR"));
-    FPorta = ini.LerInteiro(kAlerta, QStringLiteral("PORTA"), 0);
-    FTLS = ini.LerInteiro(kAlerta, QStringLiteral("TLS"), 0);
-    FUsuario = ini.LerTexto(kAlerta, QStringLiteral("USUARIO"));
-    FSenha = TFuncoes::ROT128Desfaz(ini.LerTexto(kAlerta, QStringLiteral("SENHA")));
-    FRemetente = ini.LerTexto(kAlerta, QStringLiteral("REMETENTE"));
-    FDestino = ini.LerTexto(kAlerta, QStringLiteral("DESTINO"));
-    FDiasSemBackup = qMax(0, ini.LerInteiro(kAlerta, QStringLiteral("DIASSEMBACKUP"), 0));
+    zv::IniFile ini(FArquivo);
+    FManter = qMax(0, ini.readInt(kRetencao, QStringLiteral("MANTER"), 0));
+    FServidor = ini.readString(kAlerta, QStringLiteral("SERVIDOR"));
+    FPorta = ini.readInt(kAlerta, QStringLiteral("PORTA"), 0);
+    FTLS = ini.readInt(kAlerta, QStringLiteral("TLS"), 0);
+    FUsuario = ini.readString(kAlerta, QStringLiteral("USUARIO"));
+    FSenha = TFuncoes::ROT128Desfaz(ini.readString(kAlerta, QStringLiteral("SENHA")));
+    FRemetente = ini.readString(kAlerta, QStringLiteral("REMETENTE"));
+    FDestino = ini.readString(kAlerta, QStringLiteral("DESTINO"));
+    FDiasSemBackup = qMax(0, ini.readInt(kAlerta, QStringLiteral("DIASSEMBACKUP"), 0));
 }
 
 QString TBackupConfigAlerta::Validar() const
@@ -63,14 +63,14 @@ void TBackupConfigAlerta::Salvar()
     const QString invalido = Validar();
     if (!invalido.isEmpty())
         throw zv::Error(invalido);
-    TArquivoIni ini(FArquivo);
+    zv::IniFile ini(FArquivo);
     // Other programs' files keep their encoding.
-    ini.SetManterCodificacao(true);
+    ini.setKeepEncoding(true);
     const auto texto = [&ini](const QString &secao, const QString &chave, const QString &v) {
-        const bool ok = v.isEmpty() ? ini.ApagarChave(secao, chave) : ini.EscreverTexto(secao, chave, v);
+        const bool ok = v.isEmpty() ? ini.removeKey(secao, chave) : ini.writeString(secao, chave, v);
         if (!ok)
             throw zv::Error(QStringLiteral("Não foi possível gravar as configurações em \"%1\": %2")
-                                .arg(ini.Arquivo(), ini.UltimoErro()));
+                                .arg(ini.fileName(), ini.lastError()));
     };
     const auto inteiro = [&](const QString &secao, const QString &chave, int v) {
         texto(secao, chave, v != 0 ? QString::number(v) : QString());
@@ -85,6 +85,6 @@ void TBackupConfigAlerta::Salvar()
     texto(kAlerta, QStringLiteral("DESTINO"), FDestino);
     inteiro(kAlerta, QStringLiteral("DIASSEMBACKUP"), FDiasSemBackup);
     for (const QString &secao : {kRetencao, kAlerta})
-        if (ini.ExisteSecao(secao) && ini.SecaoVazia(secao) && !ini.ApagarSecao(secao))
-            throw zv::Error(ini.UltimoErro());
+        if (ini.hasSection(secao) && ini.isSectionEmpty(secao) && !ini.removeSection(secao))
+            throw zv::Error(ini.lastError());
 }

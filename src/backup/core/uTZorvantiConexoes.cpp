@@ -1,6 +1,6 @@
 #include "uTZorvantiConexoes.h"
 
-#include "uArquivoIni.h"
+#include "platform/core/IniFile.h"
 #include "uContasInternas.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ TZorvantiConexoes::TZorvantiConexoes(const QString &pastaExe, const QDate &hoje)
     {
         const TZorvantiInterno interno(pastaExe);
         sisZorvanti = interno.Sistema();
-        const TArquivoIni ini(interno.ArquivoIni());
+        const zv::IniFile ini(interno.ArquivoIni());
 
         const RegraLinha &r = kRegras[sisZorvanti];
         const QString secao = QString::fromLatin1(r.secao);
@@ -65,9 +65,9 @@ TZorvantiConexoes::TZorvantiConexoes(const QString &pastaExe, const QDate &hoje)
         sPorta.clear();
 
         const QString anoPadrao = hoje.toString(QStringLiteral("yyyy"));
-        auto servidor = [&] { return ini.LerTexto(secao, kServidor, kLocalhost); };
-        auto base = [&] { return ini.LerTexto(secao, kBase); };
-        auto ano = [&] { return ini.LerTexto(secao, QStringLiteral("ANO"), anoPadrao); };
+        auto servidor = [&] { return ini.readString(secao, kServidor, kLocalhost); };
+        auto base = [&] { return ini.readString(secao, kBase); };
+        auto ano = [&] { return ini.readString(secao, QStringLiteral("ANO"), anoPadrao); };
 
         switch (sisZorvanti) {
         case vaqPLAX:
@@ -76,19 +76,19 @@ TZorvantiConexoes::TZorvantiConexoes(const QString &pastaExe, const QDate &hoje)
             break;
         case vaqYUX: {
             const QString secaoServidor = QStringLiteral("SERVIDOR");
-            if (ini.LerInteiro(secaoServidor, QStringLiteral("PROTOCOLO"), 1) == 1)
+            if (ini.readInt(secaoServidor, QStringLiteral("PROTOCOLO"), 1) == 1)
                 sServidor = kLocalhost;
             else
-                sServidor = ini.LerTexto(secaoServidor, QStringLiteral("NOME"), kLocalhost);
-            sCaminhoFDB = ini.LerTexto(secao, QStringLiteral("Caminho"),
+                sServidor = ini.readString(secaoServidor, QStringLiteral("NOME"), kLocalhost);
+            sCaminhoFDB = ini.readString(secao, QStringLiteral("Caminho"),
                                        QStringLiteral("C:\\ZORVANTI\\YUX_7\\YUX_DADOS\\YUX.FDB"));
-            sPorta = ini.LerTexto(secaoServidor, QStringLiteral("PORTA"));
+            sPorta = ini.readString(secaoServidor, QStringLiteral("PORTA"));
             break;
         }
         case vaqDREV:
             sServidor = servidor();
             sCaminhoFDB = base() + QStringLiteral("BOLQ_DADOS\\DREVDADOS.FDB");
-            sPorta = ini.LerTexto(secao, QStringLiteral("PORTACON"));
+            sPorta = ini.readString(secao, QStringLiteral("PORTACON"));
             break;
         case vaqZIF:
             sServidor = servidor();
@@ -101,7 +101,7 @@ TZorvantiConexoes::TZorvantiConexoes(const QString &pastaExe, const QDate &hoje)
         case vaqVESP:
             sServidor = servidor();
             sCaminhoFDB = base() + QStringLiteral("SECRETARIA.FDB");
-            sPorta = ini.LerTexto(secao, QStringLiteral("Porta"));
+            sPorta = ini.readString(secao, QStringLiteral("Porta"));
             break;
         case vaqGUX:
             sServidor = servidor();

@@ -1,6 +1,6 @@
 #include "uTZorvantiInterno.h"
 
-#include "uArquivoIni.h"
+#include "platform/core/IniFile.h"
 
 #include <QFileInfo>
 
@@ -39,12 +39,12 @@ constexpr LinhaProduto kProdutos[10] = {
 
 TZorvantiInterno::TZorvantiInterno(const QString &pastaExe)
 {
-    const QString pasta = pastaExe.isEmpty() ? TArquivoIni::PastaExecutavel() : TArquivoIni::ComBarra(pastaExe);
+    const QString pasta = pastaExe.isEmpty() ? zv::IniFile::executableDir() : zv::IniFile::withTrailingSlash(pastaExe);
     for (int linha = 0; linha < 10; ++linha) {
         const LinhaProduto &p = kProdutos[linha];
         // Windows finds the file whatever the letter case of its name; so do we.
         const QString arquivo =
-            TArquivoIni::LocalizarArquivo(pasta, QString::fromLatin1(p.chave) + QStringLiteral(".ini"));
+            zv::IniFile::findFile(pasta, QString::fromLatin1(p.chave) + QStringLiteral(".ini"));
         if (!QFileInfo(arquivo).isFile())
             continue;
         sisZorvanti = static_cast<TSistema>(linha);

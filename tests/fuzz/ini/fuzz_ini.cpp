@@ -1,6 +1,6 @@
 // Any bytes as a settings file: reading, the encoding decision, a key write and a section erase
 // must neither crash nor hang, and what is written must read back.
-#include "backup/core/uArquivoIni.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,29 +25,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    TArquivoIni::TCodificacao codificacao;
-    (void)TArquivoIni::Decodificar(bytes, &codificacao);
+    zv::IniFile::Encoding codificacao;
+    (void)zv::IniFile::decode(bytes, &codificacao);
 
-    TArquivoIni ini{QString()};
-    ini.CarregarDados(bytes);
+    zv::IniFile ini{QString()};
+    ini.loadData(bytes);
     const QString secoes[] = {QStringLiteral("Agenda"), QStringLiteral("FTP"), QStringLiteral("YUXBKP"),
                               QStringLiteral("")};
     for (const QString &s : secoes) {
-        (void)ini.ExisteSecao(s);
-        (void)ini.SecaoVazia(s);
-        (void)ini.LerTexto(s, QStringLiteral("HORARIOS"), QStringLiteral("d"));
-        (void)ini.LerInteiro(s, QStringLiteral("INICIALIZACAO"), 7);
-        (void)ini.LerBooleano(s, QStringLiteral("Campo1"), false);
+        (void)ini.hasSection(s);
+        (void)ini.isSectionEmpty(s);
+        (void)ini.readString(s, QStringLiteral("HORARIOS"), QStringLiteral("d"));
+        (void)ini.readInt(s, QStringLiteral("INICIALIZACAO"), 7);
+        (void)ini.readBool(s, QStringLiteral("Campo1"), false);
     }
-    (void)ini.SemSecoes();
+    (void)ini.hasNoSections();
 
     // The form this reader writes reads back to the values it read.
-    const QString horarios = ini.LerTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS"));
+    const QString horarios = ini.readString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS"));
     {
-        TArquivoIni volta{QString()};
-        volta.CarregarDados(ini.Serializar());
+        zv::IniFile volta{QString()};
+        volta.loadData(ini.serialize());
         if (QString::fromUtf8(horarios.toUtf8()) == horarios
-            && volta.LerTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")) != horarios)
+            && volta.readString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS")) != horarios)
             std::abort();
     }
 
@@ -63,15 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         f.write(bytes);
     }
-    TArquivoIni disco(arquivo);
-    disco.SetManterCodificacao(size % 2 == 0);
-    disco.ApagarSecao(QStringLiteral("YUXBKP"));
+    zv::IniFile disco(arquivo);
+    disco.setKeepEncoding(size % 2 == 0);
+    disco.removeSection(QStringLiteral("YUXBKP"));
     const QString valor = QString::fromUtf8(bytes.left(16)).remove(u'\0').trimmed();
-    if (disco.EscreverTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS"), valor)) {
-        TArquivoIni relido(arquivo);
+    if (disco.writeString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS"), valor)) {
+        zv::IniFile relido(arquivo);
         QString esperado = valor;
         esperado.replace(u'\r', u' ').replace(u'\n', u' ');
-        const QString lido = relido.LerTexto(QStringLiteral("Agenda"), QStringLiteral("HORARIOS"));
+        const QString lido = relido.readString(QStringLiteral("Agenda"), QStringLiteral("HORARIOS"));
         // Surrounding quotes are the private-profile reader's to drop, and a text the encoder
         // cannot carry (lone surrogates, a line break) cannot come back unchanged.
         const bool comparavel = !esperado.isEmpty() && esperado == esperado.trimmed() && !esperado.startsWith(u'"')
