@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/ui/uRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/ui/YUXCheckBox.h"
 

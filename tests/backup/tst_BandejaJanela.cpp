@@ -4,7 +4,7 @@
 #include "backup/ui/uBackup.h"
 #include "ControlesJanela.h"
 #include "backup/ui/uIconeBandeja.h"
-#include "backup/ui/uRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!segunda.IconeBandejaVisivel());
         // It shows the schedule but leaves running it to the first instance.
         QCOMPARE(controle<QListWidget>(segunda, "clbSemana")->item(7)->checkState(), Qt::Checked);
-        QCOMPARE(controle<TRadioGroup>(segunda, "rgInicializacao")->ItemIndex(), 2);
+        QCOMPARE(controle<zv::RadioGroup>(segunda, "rgInicializacao")->currentIndex(), 2);
         QVERIFY(!controle<QTimer>(segunda, "Timer1")->isActive());
         segunda.MostraAgenda();
         QVERIFY(!controle<QTimer>(segunda, "Timer1")->isActive());

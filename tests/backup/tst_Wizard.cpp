@@ -16,7 +16,7 @@
 
 #include "backup/core/uOutrosArquivos.h"
 #include "platform/dataset/DataSet.h"
-#include "backup/ui/uRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -952,9 +952,9 @@ private slots:
             if (controle<QListWidget>(w, "clbHorarios")->item(i)->checkState() == Qt::Checked)
                 marcados << controle<QListWidget>(w, "clbHorarios")->item(i)->text();
         QCOMPARE(marcados, horarios);
-        QCOMPARE(controle<TRadioGroup>(w, "rgInicializacao")->ItemIndex(), inicializacao);
-        QCOMPARE(controle<TRadioGroup>(w, "rgAplicacao")->ItemIndex(), aplicacao);
-        QCOMPARE(controle<TRadioGroup>(w, "rgAplicacao")->isEnabledTo(controle<TRadioGroup>(w, "rgAplicacao")->parentWidget()), inicializacao == 2);
+        QCOMPARE(controle<zv::RadioGroup>(w, "rgInicializacao")->currentIndex(), inicializacao);
+        QCOMPARE(controle<zv::RadioGroup>(w, "rgAplicacao")->currentIndex(), aplicacao);
+        QCOMPARE(controle<zv::RadioGroup>(w, "rgAplicacao")->isEnabledTo(controle<zv::RadioGroup>(w, "rgAplicacao")->parentWidget()), inicializacao == 2);
         QCOMPARE(controle<QLabel>(w, "pnlPastaPadrao")->text(), QStringLiteral("Pasta para Backup: /bkp/padrao"));
         QCOMPARE(controle<QTimer>(w, "Timer1")->isActive(), timer);
         QCOMPARE(controle<QTimer>(w, "Timer1")->interval(), 30000);
@@ -994,8 +994,8 @@ private slots:
         QCOMPARE(controle<QListWidget>(w, "clbSemana")->item(3)->checkState(), Qt::Checked);
         QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(24)->text(), QStringLiteral("12:00"));
         QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(24)->checkState(), Qt::Checked);
-        QCOMPARE(controle<TRadioGroup>(w, "rgInicializacao")->ItemIndex(), 2);
-        QCOMPARE(controle<TRadioGroup>(w, "rgAplicacao")->ItemIndex(), 0);
+        QCOMPARE(controle<zv::RadioGroup>(w, "rgInicializacao")->currentIndex(), 2);
+        QCOMPARE(controle<zv::RadioGroup>(w, "rgAplicacao")->currentIndex(), 0);
         QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
         // "Avançar" on the schedule page returns to the start.
         clicar(controle<QPushButton>(w, "btnAvancar"));
@@ -1228,14 +1228,14 @@ private slots:
         QVERIFY(editor->isVisible());
 
         editor->clbHorarios->item(15)->setCheckState(Qt::Checked); // 07:30
-        editor->rgInicializacao->SetItemIndex(bkpAplicacao);
-        editor->rgAplicacao->SetItemIndex(1); // this user
+        editor->rgInicializacao->setCurrentIndex(bkpAplicacao);
+        editor->rgAplicacao->setCurrentIndex(1); // this user
         clicar(editor->btnGravar);
         QCOMPARE(mensagens.size(), 1);
         QTRY_VERIFY(!w.findChild<TfAgendamento *>());
         QCOMPARE(controle<QListWidget>(w, "clbSemana")->item(7)->checkState(), Qt::Checked);
         QCOMPARE(controle<QListWidget>(w, "clbHorarios")->item(15)->checkState(), Qt::Checked);
-        QCOMPARE(controle<TRadioGroup>(w, "rgInicializacao")->ItemIndex(), int(bkpAplicacao));
+        QCOMPARE(controle<zv::RadioGroup>(w, "rgInicializacao")->currentIndex(), int(bkpAplicacao));
         QVERIFY(controle<QTimer>(w, "Timer1")->isActive());
         QVERIFY(QFile::exists(autostart.filePath(QStringLiteral("autostart/zorvanti-backup.desktop"))));
         const TBackupConfig salvo(programa->path());

@@ -1,6 +1,6 @@
 #include "backup/ui/uAgendamento.h"
 
-#include "backup/ui/uRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 
 #include "backup/core/uAgendador.h"
 #include "backup/core/uAutoInicio.h"
@@ -68,12 +68,12 @@ TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, Q
     setObjectName(QStringLiteral("fAgendamento"));
     setWindowTitle(QStringLiteral("Agendar Backup"));
 
-    rgInicializacao = new TRadioGroup(QStringLiteral("Opções"),
+    rgInicializacao = new zv::RadioGroup(QStringLiteral("Opções"),
                                       {QStringLiteral("Nenhum: Não utilizar Backup Automático"),
                                        QStringLiteral("Instalar como Serviço"),
                                        QStringLiteral("Instalar como Aplicação")});
     rgInicializacao->setObjectName(QStringLiteral("rgInicializacao"));
-    rgAplicacao = new TRadioGroup(QStringLiteral("Aplicação"),
+    rgAplicacao = new zv::RadioGroup(QStringLiteral("Aplicação"),
                                   {QStringLiteral("Carregar Backup ao iniciar a sessão de todos os usuários"),
                                    QStringLiteral("Carregar Backup ao iniciar a sessão apenas deste usuário")});
     rgAplicacao->setObjectName(QStringLiteral("rgAplicacao"));
@@ -147,7 +147,7 @@ TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, Q
             accept();
     });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(rgInicializacao->Botao(bkpAplicacao), &QAbstractButton::toggled, rgAplicacao, &QWidget::setEnabled);
+    connect(rgInicializacao->button(bkpAplicacao), &QAbstractButton::toggled, rgAplicacao, &QWidget::setEnabled);
 
     auto *agenda = new QHBoxLayout;
     agenda->addWidget(clbSemana, 1);
@@ -171,8 +171,8 @@ TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, Q
 
 void TfAgendamento::MostrarValores(const TEdicaoAgenda &e)
 {
-    rgInicializacao->SetItemIndex(e.Inicializacao);
-    rgAplicacao->SetItemIndex(int(e.Aplicacao) - 1);
+    rgInicializacao->setCurrentIndex(e.Inicializacao);
+    rgAplicacao->setCurrentIndex(int(e.Aplicacao) - 1);
     rgAplicacao->setEnabled(e.Inicializacao == bkpAplicacao);
     for (int i = 0; i < 8; ++i)
         clbSemana->item(i)->setCheckState(e.Dias[i] ? Qt::Checked : Qt::Unchecked);
@@ -201,9 +201,9 @@ void TfAgendamento::MostrarValores(const TEdicaoAgenda &e)
 TEdicaoAgenda TfAgendamento::Valores() const
 {
     TEdicaoAgenda e;
-    const int ini = rgInicializacao->ItemIndex();
+    const int ini = rgInicializacao->currentIndex();
     e.Inicializacao = ini == bkpServico ? bkpServico : ini == bkpAplicacao ? bkpAplicacao : bkpNenhum;
-    const int apl = rgAplicacao->ItemIndex() + 1;
+    const int apl = rgAplicacao->currentIndex() + 1;
     e.Aplicacao = apl == bapTodos ? bapTodos : apl == bapUsuario ? bapUsuario : bapNenhum;
     for (int i = 0; i < 8; ++i)
         e.Dias[i] = clbSemana->item(i)->checkState() == Qt::Checked;

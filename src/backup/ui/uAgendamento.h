@@ -11,7 +11,9 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class TBackupConfig;
-class TRadioGroup;
+namespace zv {
+class RadioGroup;
+}
 
 // The schedule editor used when the outside one is not installed: days, half-hour slots, start
 // mode, folders, the automatic FTP account and the number of archives kept. "Gravar" validates
@@ -27,7 +29,7 @@ public:
     // What "Gravar" does; true when saved (the dialog is then accepted).
     bool Gravar();
 
-    TRadioGroup *rgInicializacao, *rgAplicacao;
+    zv::RadioGroup *rgInicializacao, *rgAplicacao;
     QListWidget *clbSemana, *clbHorarios;
     QLineEdit *edtPastaPadrao, *edtPastaCopia;
     QSpinBox *edtManter;

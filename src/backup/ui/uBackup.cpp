@@ -25,13 +25,13 @@
 #include "backup/ui/uPaginaBackup.h"
 #include "backup/ui/uPaginaPastas.h"
 #include "backup/ui/uPonteExecucao.h"
-#include "backup/ui/uRadioGroup.h"
 #include "platform/core/Error.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/core/SaveFile.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/UiServices.h"
 #include "shared/ui/FrameTitulo.h"
@@ -487,7 +487,7 @@ void TfBackup::FormCreate()
 
     const QString usuario = UsuarioWindows();
     if (!usuario.isEmpty())
-        rgAplicacao->SetItem(1, QStringLiteral("Carregar Backup ao iniciar o Windows do usuário: \"") + usuario
+        rgAplicacao->setItemText(1, QStringLiteral("Carregar Backup ao iniciar o Windows do usuário: \"") + usuario
                                     + u'"');
     MostraAgenda();
     _Dominio = DominioUsuario().toUpper();
@@ -1401,8 +1401,8 @@ void TfBackup::MostraAgenda()
         QListWidgetItem *item = clbHorarios->item(i);
         item->setCheckState(v.Horarios.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     }
-    rgInicializacao->SetItemIndex(v.Inicializacao);
-    rgAplicacao->SetItemIndex(v.Aplicacao);
+    rgInicializacao->setCurrentIndex(v.Inicializacao);
+    rgAplicacao->setCurrentIndex(v.Aplicacao);
     rgAplicacao->setEnabled(v.AplicacaoHabilitada);
     pnlPastaPadrao->setText(v.PastaPadrao);
     FAgendador->Armar();

@@ -30,10 +30,10 @@ class TBackupConfig;
 class TContextoJanela;
 class THistoricoBackup;
 class TOutrosArquivos;
-class TRadioGroup;
 class TIconeBandeja;
 class TYUXCheckBox;
 namespace zv {
+class RadioGroup;
 class SpinEdit;
 namespace os {
 class SingleInstance;
@@ -166,7 +166,7 @@ private:
     QProgressBar *pgbrGeral;
 
     QTabWidget *pcAgendar;
-    TRadioGroup *rgInicializacao, *rgAplicacao;
+    zv::RadioGroup *rgInicializacao, *rgAplicacao;
     QListWidget *clbSemana, *clbHorarios;
     QLabel *pnlPastaPadrao;
     QPushButton *btnAgendarBackup;

@@ -1,7 +1,7 @@
 #include "backup/ui/uPaginaAgendar.h"
 
 #include "backup/ui/uPaginaComum.h"
-#include "backup/ui/uRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/ui/YUXCheckBox.h"
 
@@ -41,13 +41,13 @@ TPaginaAgendar::TPaginaAgendar(QWidget *parent) : QWidget(parent)
     auto *li = new QVBoxLayout(inicializacao);
     li->setContentsMargins(6, 2, 6, 2);
     li->addWidget(nota(inicializacao));
-    FrgInicializacao = nomear(new TRadioGroup(QStringLiteral("Opções"),
+    FrgInicializacao = nomear(new zv::RadioGroup(QStringLiteral("Opções"),
                                              {QStringLiteral("Nenhum: Não utilizar Backup Automático"),
                                               QStringLiteral("Instalar como Serviço"),
                                               QStringLiteral("Instalar como Aplicação")},
                                              inicializacao),
                              "rgInicializacao");
-    FrgAplicacao = nomear(new TRadioGroup(QStringLiteral("Aplicação"),
+    FrgAplicacao = nomear(new zv::RadioGroup(QStringLiteral("Aplicação"),
                                          {QStringLiteral("Carregar Backup ao iniciar o Windows de todos os usuários"),
                                           QStringLiteral("Carregar Backup ao iniciar o Windows apenas deste usuário")},
                                          inicializacao),

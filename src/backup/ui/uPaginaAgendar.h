@@ -6,7 +6,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
-class TRadioGroup;
+namespace zv {
+class RadioGroup;
+}
 
 // The schedule page: the automatic backup's settings, read only, and the button that changes them.
 class TPaginaAgendar : public QWidget {
@@ -15,8 +17,8 @@ public:
     explicit TPaginaAgendar(QWidget *parent = nullptr);
 
     QTabWidget *pcAgendar() const { return FpcAgendar; }
-    TRadioGroup *rgInicializacao() const { return FrgInicializacao; }
-    TRadioGroup *rgAplicacao() const { return FrgAplicacao; }
+    zv::RadioGroup *rgInicializacao() const { return FrgInicializacao; }
+    zv::RadioGroup *rgAplicacao() const { return FrgAplicacao; }
     QListWidget *clbSemana() const { return FclbSemana; }
     QListWidget *clbHorarios() const { return FclbHorarios; }
     QLabel *pnlPastaPadrao() const { return FpnlPastaPadrao; }
@@ -24,8 +26,8 @@ public:
 
 private:
     QTabWidget *FpcAgendar = nullptr;
-    TRadioGroup *FrgInicializacao = nullptr;
-    TRadioGroup *FrgAplicacao = nullptr;
+    zv::RadioGroup *FrgInicializacao = nullptr;
+    zv::RadioGroup *FrgAplicacao = nullptr;
     QListWidget *FclbSemana = nullptr;
     QListWidget *FclbHorarios = nullptr;
     QLabel *FpnlPastaPadrao = nullptr;

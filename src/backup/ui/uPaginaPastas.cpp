@@ -1,7 +1,6 @@
 #include "backup/ui/uPaginaPastas.h"
 
 #include "backup/ui/uPaginaComum.h"
-#include "backup/ui/uRadioGroup.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/ui/YUXCheckBox.h"
 
