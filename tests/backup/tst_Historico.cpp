@@ -86,11 +86,11 @@ void tst_Historico::fieldsLabelsAndTitles()
     QCOMPARE(campos.at(1).displayLabel, QStringLiteral("Dt. Fim"));
     QCOMPARE(campos.at(2).size, 100);
     QCOMPARE(campos.at(3).size, 100);
-    QCOMPARE(THistoricoBackup::ColunasGrade().at(1).Titulo, QStringLiteral("Data/Hora Término"));
+    QCOMPARE(THistoricoBackup::ColunasGrade().at(1).title, QStringLiteral("Data/Hora Término"));
     const auto outros = TOutrosArquivos::ColunasGrade();
-    QCOMPARE(outros.at(0).Campo, QStringLiteral("NOME"));
-    QCOMPARE(outros.at(0).Largura, 160);
-    QCOMPARE(outros.at(1).Largura, 426);
+    QCOMPARE(outros.at(0).field, QStringLiteral("NOME"));
+    QCOMPARE(outros.at(0).width, 160);
+    QCOMPARE(outros.at(1).width, 426);
     QCOMPARE(TOutrosArquivos::Campos().at(0).size, 600);
 }
 

@@ -98,7 +98,7 @@ QList<FieldDef> THistoricoBackup::Campos()
             FieldDef::text(QStringLiteral("MENSAGEM"), 100, QStringLiteral("Mensagem"))};
 }
 
-QList<TColunaGrade> THistoricoBackup::ColunasGrade()
+QList<zv::data::GridColumn> THistoricoBackup::ColunasGrade()
 {
     return {{QStringLiteral("DTINI"), QStringLiteral("Data/Hora Inicio"), 0},
             {QStringLiteral("DTFIM"), QStringLiteral("Data/Hora Término"), 0},

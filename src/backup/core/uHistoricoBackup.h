@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dataset/GridColumn.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -10,13 +12,6 @@ class DataSet;
 struct FieldDef;
 } // namespace zv::data
 
-// A grid column of one of the backup tool's lists: field, title and width (0: the grid's choice).
-struct TColunaGrade {
-    QString Campo;
-    QString Titulo;
-    int Largura = 0;
-};
-
 // The history of automatic backups, "LOGBKP.XML" in the program folder.
 class THistoricoBackup : public QObject {
     Q_OBJECT
@@ -25,7 +20,7 @@ public:
     ~THistoricoBackup() override;
 
     static QList<zv::data::FieldDef> Campos();
-    static QList<TColunaGrade> ColunasGrade();
+    static QList<zv::data::GridColumn> ColunasGrade();
 
     zv::data::DataSet *cdsYuxLogBkp() const { return m_cds; }
     QString ArqLog() const { return m_arqLog; }

@@ -41,7 +41,7 @@ QList<FieldDef> TOutrosArquivos::Campos()
     return {arquivo, nome};
 }
 
-QList<TColunaGrade> TOutrosArquivos::ColunasGrade()
+QList<zv::data::GridColumn> TOutrosArquivos::ColunasGrade()
 {
     return {{QStringLiteral("NOME"), QStringLiteral("Nome"), 160}, {QStringLiteral("ARQUIVO"), QStringLiteral("Arquivo"), 426}};
 }

@@ -19,7 +19,7 @@ public:
 
     static QList<zv::data::FieldDef> Campos();
     // NOME first, then ARQUIVO.
-    static QList<TColunaGrade> ColunasGrade();
+    static QList<zv::data::GridColumn> ColunasGrade();
 
     zv::data::DataSet *cdsArquivos() const { return m_cds; }
     QString ArqOutros() const { return m_arqOutros; }

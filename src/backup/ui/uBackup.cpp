@@ -30,6 +30,7 @@
 #include "platform/core/SaveFile.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
+#include "platform/widgets/GridBinding.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/SpinEdit.h"
@@ -135,38 +136,6 @@ QWidget *faixa(QWidget *parent, Qt::Orientation orientacao)
 }
 
 
-
-// Shows the list in the grid with the grid's column order, titles and widths.
-void ligarGrade(QAbstractItemView *vista, zv::data::DataSet *ds, const QList<TColunaGrade> &colunas, bool editavel)
-{
-    auto *grade = static_cast<QTableView *>(vista);
-    for (const TColunaGrade &c : colunas)
-        ds->fieldDef(c.Campo).displayLabel = c.Titulo;
-    static_cast<TYUXDBGrid *>(grade)->setDataSet(ds);
-    auto *modelo = static_cast<TYUXDBGrid *>(grade)->modelo();
-    modelo->setReadOnly(!editavel);
-    // Typing is the grid's search; a double click or the edit key edits.
-    grade->setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                    : QAbstractItemView::NoEditTriggers);
-    QHeaderView *titulos = grade->horizontalHeader();
-    // Columns without a width of their own take their contents' width each time the list opens
-    // (the fields' sizes are storage sizes, not pixels).
-    QObject::connect(modelo, &QAbstractItemModel::modelReset, grade, [grade, colunas, modelo] {
-        for (const TColunaGrade &c : colunas) {
-            const int coluna = modelo->columnOfField(c.Campo);
-            if (coluna >= 0 && c.Largura <= 0)
-                grade->resizeColumnToContents(coluna);
-        }
-    });
-    for (int i = 0; i < colunas.size(); ++i) {
-        const int coluna = modelo->columnOfField(colunas.at(i).Campo);
-        if (coluna < 0)
-            continue;
-        titulos->moveSection(titulos->visualIndex(coluna), i);
-        if (colunas.at(i).Largura > 0)
-            titulos->resizeSection(coluna, colunas.at(i).Largura);
-    }
-}
 
 } // namespace
 
@@ -1232,9 +1201,13 @@ void TfBackup::AtualizaBotoesFTP()
 
 void TfBackup::LigarListas()
 {
-    ligarGrade(YUXDBGrid1, FHistorico->cdsYuxLogBkp(), THistoricoBackup::ColunasGrade(), false);
+    auto *historico = static_cast<TYUXDBGrid *>(YUXDBGrid1);
+    historico->setDataSet(FHistorico->cdsYuxLogBkp());
+    zv::bindGridColumns(historico, THistoricoBackup::ColunasGrade(), false);
     // The other-files grid is edited in place.
-    ligarGrade(YUXDBGrid2, FOutros->cdsArquivos(), TOutrosArquivos::ColunasGrade(), true);
+    auto *outros = static_cast<TYUXDBGrid *>(YUXDBGrid2);
+    outros->setDataSet(FOutros->cdsArquivos());
+    zv::bindGridColumns(outros, TOutrosArquivos::ColunasGrade(), true);
     connect(FOutros, &TOutrosArquivos::TotalAlterado, lbTotalArquivos, &QLabel::setText);
 }
 
