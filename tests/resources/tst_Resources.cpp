@@ -10,6 +10,9 @@ private slots:
     {
         QTest::addColumn<QString>("caminho");
         QTest::addRow("print") << QStringLiteral(":/icons/imprimir.png");
+        for (const char *grid : {"seta-abaixo", "angulo", "caixa-marcada", "caixa-vazia", "radio-marcado",
+                                 "radio-vazio", "informacao"})
+            QTest::addRow("grid %s", grid) << QStringLiteral(":/icons/grade/%1.png").arg(QLatin1String(grid));
     }
     void iconsAreCompiledIntoTheProgram()
     {

@@ -6,6 +6,7 @@
 #include "shared/ui/uSobre.h"
 
 #include "platform/widgets/GradientPanel.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QDialog>
 #include <QFile>
@@ -389,37 +390,37 @@ private slots:
         QFETCH(int, variante);
         QFETCH(int, quantidade);
         TdmBPL dm(nullptr, TVarianteBPL(variante));
-        TImageList *lista = dm.ImageListBPL;
+        zv::ImageList *lista = dm.ImageListBPL;
         QCOMPARE(lista->objectName(), QStringLiteral("ImageListBPL"));
-        QCOMPARE(lista->Count(), quantidade);
-        QCOMPARE(lista->Width(), 16);
-        QCOMPARE(lista->Height(), 16);
-        QCOMPARE(lista->AllocBy(), 5);
+        QCOMPARE(lista->count(), quantidade);
+        QCOMPARE(lista->width(), 16);
+        QCOMPARE(lista->height(), 16);
+        QCOMPARE(lista->allocBy(), 5);
         QSet<QByteArray> distintas;
-        for (int i = 0; i < lista->Count(); ++i) {
-            const QImage img = lista->Imagem(i);
+        for (int i = 0; i < lista->count(); ++i) {
+            const QImage img = lista->image(i);
             QCOMPARE(img.size(), QSize(16, 16));
             distintas.insert(QByteArray(reinterpret_cast<const char *>(img.constBits()),
                                         img.sizeInBytes()));
         }
         QCOMPARE(distintas.size(), quantidade);
-        QVERIFY(lista->Imagem(quantidade).isNull());
+        QVERIFY(lista->image(quantidade).isNull());
     }
 
     // The order the grid relies on, told by what each picture shows.
     void ordemDasImagens()
     {
         TdmBPL dm;
-        TImageList *lista = dm.ImageListBPL;
+        zv::ImageList *lista = dm.ImageListBPL;
         const auto verde = [&](int i) {
-            const QColor c(lista->Imagem(i).pixel(8, 8));
+            const QColor c(lista->image(i).pixel(8, 8));
             return c.green() > 100 && c.red() < 80 && c.blue() < 80;
         };
         const auto centroBranco = [&](int i) {
-            return QColor(lista->Imagem(i).pixel(8, 8)) == QColor(Qt::white);
+            return QColor(lista->image(i).pixel(8, 8)) == QColor(Qt::white);
         };
         const auto transparente = [&](int i, int x, int y) {
-            return qAlpha(lista->Imagem(i).pixel(x, y)) == 0;
+            return qAlpha(lista->image(i).pixel(x, y)) == 0;
         };
         // 0: a triangle pointing down: wide at its top row, narrow further down.
         const auto largura = [&](int i, int y) {
@@ -438,7 +439,7 @@ private slots:
         QVERIFY(transparente(4, 3, 3) && transparente(5, 3, 3));
         QVERIFY(verde(4) && !verde(5) && centroBranco(5));
         // 6: the information sign, a blue disc.
-        QVERIFY(QColor(lista->Imagem(6).pixel(3, 8)).blue() > 150);
+        QVERIFY(QColor(lista->image(6).pixel(3, 8)).blue() > 150);
     }
 
     void desenhaPorIndice()
@@ -447,8 +448,8 @@ private slots:
         QImage tela(40, 20, QImage::Format_ARGB32_Premultiplied);
         tela.fill(Qt::white);
         QPainter p(&tela);
-        dm.ImageListBPL->Draw(p, 20, 2, 4);
-        dm.ImageListBPL->Draw(p, 0, 0, 99); // a bad index draws nothing
+        dm.ImageListBPL->draw(p, 20, 2, 4);
+        dm.ImageListBPL->draw(p, 0, 0, 99); // a bad index draws nothing
         p.end();
         const QColor c(tela.pixel(28, 10));
         QVERIFY(c.green() > 100 && c.red() < 80);

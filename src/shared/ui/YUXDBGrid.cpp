@@ -4,6 +4,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/ImageList.h"
 #include "shared/ui/uDMBPL.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int nearest(double v)
     return int(std::nearbyint(v));
 }
 
-TImageList *imagens(TYUXDBGrid::Variante variante)
+zv::ImageList *imagens(TYUXDBGrid::Variante variante)
 {
     if (!dmBPL)
         dmBPL = new TdmBPL(QCoreApplication::instance(), variante);
@@ -88,7 +89,7 @@ public:
             painter->fillRect(r, fundo);
             const bool marcado = index.data(Qt::DisplayRole).toString() == QLatin1String("S");
             const int imagem = g->CheckBox() ? (marcado ? 2 : 3) : (marcado ? 4 : 5);
-            imagens(g->variante())->Draw(*painter, r.left() + nearest(r.width() / 2.0 - 8), r.top() + 1, imagem);
+            imagens(g->variante())->draw(*painter, r.left() + nearest(r.width() / 2.0 - 8), r.top() + 1, imagem);
         } else if (g->variante() == TYUXDBGrid::Variante::Backup && g->MostrarNulos() && nulo) {
             const Qt::Alignment a = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             int x = r.left() + 2;
@@ -138,7 +139,7 @@ protected:
         if (t.imagem >= 0) {
             if (t.larguraNecessaria > sectionSize(logicalIndex))
                 alargar(logicalIndex, t.larguraNecessaria);
-            imagens(m_grid->variante())->Draw(*painter, rect.left() + t.retanguloImagem.left(),
+            imagens(m_grid->variante())->draw(*painter, rect.left() + t.retanguloImagem.left(),
                                               rect.top() + t.retanguloImagem.top(), t.imagem);
         }
         painter->restore();
