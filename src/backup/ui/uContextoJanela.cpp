@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <limits>
 
-TContextoJanela::TContextoJanela(TfBackup &janela) : w(janela), ponte(*this), rotinas(ponte)
+TContextoJanela::TContextoJanela(TfBackup &janela) : w(janela), ponte(*this), rotinas(ponte, ponte, ponte, opcoes)
 {
     ponte.DefinirRotinas(&rotinas);
 }
@@ -110,11 +110,6 @@ bool TContextoJanela::JanelaVisivel() const
 bool TContextoJanela::JanelaNormal() const
 {
     return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
-}
-
-TOpcoesExecucao &TContextoJanela::Opcoes()
-{
-    return opcoes;
 }
 
 bool TContextoJanela::DriveDisponivel(QChar drive)
