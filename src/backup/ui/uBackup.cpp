@@ -180,7 +180,7 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
     // Before the window's creation: an instance already running for this folder keeps the
     // notification area and the schedule; this one is an interactive window only.
     FInstancia = std::make_unique<zv::os::SingleInstance>(QStringLiteral("Backup"), FPastaPrograma);
-    JahNaBandeja = FInstancia->otherInstanceRunning();
+    FJahNaBandeja = FInstancia->otherInstanceRunning();
     // Another program's request to end: as "Encerrar Backup Zorvanti" does.
     connect(FInstancia.get(), &zv::os::SingleInstance::endRequested, this, [this] { EncerrarPrograma(); });
     QFont fonte(QStringLiteral("Tahoma"));
@@ -289,20 +289,12 @@ void TfBackup::criarControles()
 
 QWidget *TfBackup::criarOpcoes()
 {
-    auto *pagina = new TPaginaOpcoes;
-    imgSim = pagina->imgSim();
-    imgNao = pagina->imgNao();
-    const auto opcoes = pagina->Opcoes();
-    QRadioButton **botoes[] = {&rbBackup, &rbRestaurar, &rbAgendar, &rbYuxLogBkp, &rbArquivos, &rbBkpRes, &rbEnviarFTP};
-    QLabel **imagens[] = {&imgBackup, &imgRestaurar, &imgAgendar, &imgYuxBkpLog, &imgArquivos, &imgBkpRes, &imgEnviarFTP};
-    for (qsizetype i = 0; i < opcoes.size(); ++i) {
-        *botoes[i] = opcoes.at(i).first;
-        *imagens[i] = opcoes.at(i).second;
-        // A click on the picture chooses its option too.
-        opcoes.at(i).second->installEventFilter(this);
-        connect(opcoes.at(i).first, &QRadioButton::toggled, this, [this] { AtualizaMarcadores(); });
-    }
-    return pagina;
+    FPaginaOpcoes = new TPaginaOpcoes;
+    const auto opcoes = FPaginaOpcoes->Opcoes();
+    rbBackup = opcoes.at(0).first;
+    rbRestaurar = opcoes.at(1).first;
+    rbEnviarFTP = opcoes.at(6).first;
+    return FPaginaOpcoes;
 }
 
 QWidget *TfBackup::criarPastas()
@@ -323,22 +315,17 @@ QWidget *TfBackup::criarPastas()
 
 QWidget *TfBackup::criarBackup()
 {
-    auto *pagina = new TPaginaBackup;
+    auto *pagina = FPaginaBackup = new TPaginaBackup;
     lbBanco = pagina->lbBanco();
     lbArquivo = pagina->lbArquivo();
     edtBanco = pagina->edtBanco();
     edtArquivo = pagina->edtArquivo();
     btnNovoBanco = pagina->btnNovoBanco();
     gbOpcoes = pagina->gbOpcoes();
-    lbVerbose = pagina->lbVerbose();
     lbZipCheck = pagina->lbZipCheck();
     lbArquivosCheck = pagina->lbArquivosCheck();
-    lbDesligar = pagina->lbDesligar();
-    lbEsperar = pagina->lbEsperar();
-    lbMinutos = pagina->lbMinutos();
     Label8 = pagina->Label8();
     Label6 = pagina->Label6();
-    lbPastaFTP = pagina->lbPastaFTP();
     ckVerbose = pagina->ckVerbose();
     ckZIP = pagina->ckZIP();
     ckArquivos = pagina->ckArquivos();
@@ -348,9 +335,6 @@ QWidget *TfBackup::criarBackup()
     edtEsperar = pagina->edtEsperar();
     edtPastaFTP = pagina->edtPastaFTP();
 
-    zv::connectGuarded(ckDesligar, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
-    zv::connectGuarded(ckLog, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
-    zv::connectGuarded(ckFTP, &QCheckBox::clicked, this, &TfBackup::ckFTPClick);
     zv::connectGuarded(btnNovoBanco, &QToolButton::clicked, this, &TfBackup::btnNovoBancoClick);
     return pagina;
 }
@@ -393,31 +377,19 @@ QWidget *TfBackup::criarYuxLogBkp()
 
 QWidget *TfBackup::criarArquivos()
 {
-    auto *pagina = new TPaginaArquivos;
-    YUXDBGrid2 = pagina->YUXDBGrid2();
-    btnAdArq = pagina->btnAdArq();
-    btnRemArq = pagina->btnRemArq();
-    lbTotalArquivos = pagina->lbTotalArquivos();
-
-    zv::connectGuarded(btnAdArq, &QPushButton::clicked, this, &TfBackup::btnAdArqClick);
-    zv::connectGuarded(btnRemArq, &QPushButton::clicked, this, &TfBackup::btnRemArqClick);
-    return pagina;
+    FPaginaArquivos = new TPaginaArquivos;
+    YUXDBGrid2 = FPaginaArquivos->YUXDBGrid2();
+    btnAdArq = FPaginaArquivos->btnAdArq();
+    lbTotalArquivos = FPaginaArquivos->lbTotalArquivos();
+    return FPaginaArquivos;
 }
 
 QWidget *TfBackup::criarFTP()
 {
-    auto *pagina = new TPaginaFTP;
-    btnAddFTP = pagina->btnAddFTP();
-    btnRemoverFTP = pagina->btnRemoverFTP();
-    btnLimparFTP = pagina->btnLimparFTP();
-    edtPastaFTPVarios = pagina->edtPastaFTPVarios();
-    lbxFTP = pagina->lbxFTP();
-
-    zv::connectGuarded(btnAddFTP, &QPushButton::clicked, this, &TfBackup::btnAddFTPClick);
-    zv::connectGuarded(btnRemoverFTP, &QPushButton::clicked, this, &TfBackup::btnRemoverFTPClick);
-    zv::connectGuarded(btnLimparFTP, &QPushButton::clicked, this, &TfBackup::btnLimparFTPClick);
-    zv::connectGuarded(lbxFTP, &QListWidget::itemClicked, this, &TfBackup::lbxFTPClick);
-    return pagina;
+    FPaginaFTP = new TPaginaFTP;
+    btnAddFTP = FPaginaFTP->btnAddFTP();
+    edtPastaFTPVarios = FPaginaFTP->edtPastaFTPVarios();
+    return FPaginaFTP;
 }
 
 QWidget *TfBackup::criarBarraInferior()
@@ -476,12 +448,11 @@ void TfBackup::FormCreate()
     bkpcon = std::make_unique<TBackupConfig>(FPastaPrograma);
     FContexto = std::make_unique<TContextoJanela>(*this);
     CarregarConexao();
-
-    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
     edtArquivo->setText(NomeArquivo(bkpcon->PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK")));
 
     FHistorico = new THistoricoBackup(FPastaPrograma, this);
     FOutros = new TOutrosArquivos(FPastaPrograma, this);
+    FPaginaArquivos->DefinirLista(FOutros);
     LigarListas();
     LigarBandeja();
 
@@ -502,12 +473,7 @@ void TfBackup::CarregarConexao()
     const TConexaoCarregada c = ::CarregarConexao(FPastaPrograma);
     setWindowTitle(c.sCaption);
     lbSis->setText(c.sLbSis);
-    sServidor = c.campos.sServidor;
-    sPorta = c.campos.sPorta;
-    sCaminhoFDB = c.campos.sCaminhoFDB;
-    sCaminhoDAT = c.campos.sCaminhoDAT;
-    sUsuario = c.campos.sUsuario;
-    sSenha = c.campos.sSenha;
+    DefinirConexao(c.campos);
     FTituloBalao = c.sTituloBalao;
     sSiglaSistema = c.sSiglaSistema;
 }
@@ -534,15 +500,30 @@ QString TfBackup::ArqOutros() const
 
 TCamposConexao TfBackup::Conexao() const
 {
-    // The scheduler's runs work on the product's database, whatever a restore in the window chose.
-    if (ExecucaoAutomatica && FNovoBanco)
+    return Conexao(ExecucaoAutomatica);
+}
+
+TCamposConexao TfBackup::Conexao(bool execucaoAutomatica) const
+{
+    if (execucaoAutomatica && FNovoBanco)
         return TCamposConexao{FServidorAntesNovoBanco, sPorta, FCaminhoFDBAntesNovoBanco, sCaminhoDAT, sUsuario, sSenha};
     return TCamposConexao{sServidor, sPorta, sCaminhoFDB, sCaminhoDAT, sUsuario, sSenha};
 }
 
+void TfBackup::DefinirConexao(const TCamposConexao &campos)
+{
+    sServidor = campos.sServidor;
+    sPorta = campos.sPorta;
+    sCaminhoFDB = campos.sCaminhoFDB;
+    sCaminhoDAT = campos.sCaminhoDAT;
+    sUsuario = campos.sUsuario;
+    sSenha = campos.sSenha;
+    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+}
+
 bool TfBackup::DeveMostrarIconeBandeja() const
 {
-    return TAgendador::IconeDeveAparecer(*bkpcon, JahNaBandeja);
+    return TAgendador::IconeDeveAparecer(*bkpcon, FJahNaBandeja);
 }
 
 bool TfBackup::IconeBandejaVisivel() const
@@ -554,7 +535,7 @@ void TfBackup::LigarBandeja()
 {
     FIcone = new TIconeBandeja(this);
     FAgendador = std::make_unique<TAgendador>(*bkpcon, *FHistorico, *FContexto, *FIcone, *Timer1);
-    FAgendador->DefinirJahNaBandeja(JahNaBandeja);
+    FAgendador->DefinirJahNaBandeja(FJahNaBandeja);
     FIcone->DefinirTitulo(FTituloBalao);
     FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
     zv::connectGuarded(FIcone, &TIconeBandeja::Abrir, this, &TfBackup::mnAbrirClick);
@@ -699,21 +680,7 @@ bool TfBackup::ExtensaoDeBackup(const QString &arquivo)
 
 TfBackup::Tarefa TfBackup::TarefaSelecionada() const
 {
-    if (rbBackup->isChecked())
-        return Tarefa::Backup;
-    if (rbRestaurar->isChecked())
-        return Tarefa::Restaurar;
-    if (rbAgendar->isChecked())
-        return Tarefa::Agendar;
-    if (rbYuxLogBkp->isChecked())
-        return Tarefa::YuxLogBkp;
-    if (rbArquivos->isChecked())
-        return Tarefa::Arquivos;
-    if (rbBkpRes->isChecked())
-        return Tarefa::BkpRes;
-    if (rbEnviarFTP->isChecked())
-        return Tarefa::EnviarFTP;
-    return Tarefa::Nenhuma;
+    return FPaginaOpcoes->Tarefa();
 }
 
 QWidget *TfBackup::PaginaAtual() const
@@ -724,15 +691,6 @@ QWidget *TfBackup::PaginaAtual() const
 void TfBackup::MostraPagina(QWidget *pagina)
 {
     PageControl1->setCurrentWidget(pagina);
-}
-
-void TfBackup::AtualizaMarcadores()
-{
-    const std::pair<QRadioButton *, QLabel *> pares[] = {
-        {rbBackup, imgBackup},   {rbRestaurar, imgRestaurar}, {rbAgendar, imgAgendar},     {rbYuxLogBkp, imgYuxBkpLog},
-        {rbArquivos, imgArquivos}, {rbBkpRes, imgBkpRes},     {rbEnviarFTP, imgEnviarFTP}};
-    for (const auto &[rb, img] : pares)
-        img->setPixmap(rb->isChecked() ? imgSim->pixmap() : imgNao->pixmap());
 }
 
 void TfBackup::btnAvancarClick()
@@ -771,8 +729,7 @@ void TfBackup::btnAvancarClick()
             YUXDBGrid1->setFocus();
             break;
         case Tarefa::Arquivos:
-            FOutros->AbreOutrosArquivos();
-            lbTotalArquivos->setText(FOutros->TextoTotal());
+            FPaginaArquivos->Abrir();
             MostraPagina(tsArquivos);
             btnAdArq->setFocus();
             break;
@@ -841,7 +798,7 @@ void TfBackup::AposAvancar()
     if (!pacote) {
         ckArquivos->setChecked(false);
         ckFTP->setChecked(false);
-        AtualizaPastaFTP();
+        FPaginaBackup->AtualizaPastaFTP();
     }
     ckZIP->setChecked(tarefa == Tarefa::Backup);
     btnRestaurarPastaPadrao->setVisible(tarefa == Tarefa::Backup);
@@ -895,12 +852,12 @@ void TfBackup::RestauraTamanhoAposExecucao()
 
 bool TfBackup::AvancarNoFTP()
 {
-    if (lbxFTP->count() == 0) {
+    if (FPaginaFTP->Arquivos().isEmpty()) {
         zv::showMessage(this,
                         QStringLiteral("Indique pelo menos um arquivo para ser enviado ao FTP.\rPara Adicionar Arquivos "
                                        "clique em \"Adicionar\"."),
                         kValidacao, zv::MessageIcon::Warning);
-        btnAddFTPClick();
+        FPaginaFTP->EscolherArquivos();
         return false;
     }
     if (edtPastaFTPVarios->text().trimmed().isEmpty()) {
@@ -975,8 +932,7 @@ TOpcoesExecucao TfBackup::OpcoesExecucao() const
     FOutros->AbreOutrosArquivos();
     o.lOutrosArquivos = FOutros->Arquivos();
     FOutros->Fechar();
-    for (int i = 0; i < lbxFTP->count(); ++i)
-        o.lListaFTP << lbxFTP->item(i)->text();
+    o.lListaFTP = FPaginaFTP->Arquivos();
     const TBackupConfigFTP &f = bkpcon->FTP();
     o.DestinoFTP = {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
     return o;
@@ -986,7 +942,7 @@ void TfBackup::AplicarResultado(const TOpcoesExecucao &opcoes)
 {
     edtPastaFTP->setText(opcoes.sPastaFTP);
     if (!opcoes.sPastaExtracao.isEmpty())
-        BKPDIR = opcoes.sPastaExtracao;
+        FBKPDIR = opcoes.sPastaExtracao;
 }
 
 bool TfBackup::Ocupado() const
@@ -1012,7 +968,7 @@ void TfBackup::btnCancelarClick()
 {
     // A schedule made while the program runs takes effect at once.
     FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
-    switch (TAgendador::AcaoFechar(*bkpcon, JahNaBandeja, TIconeBandeja::BandejaDisponivel())) {
+    switch (TAgendador::AcaoFechar(*bkpcon, FJahNaBandeja, TIconeBandeja::BandejaDisponivel())) {
     case TAgendador::TAcaoFechar::Ocultar:
         hide();
         break;
@@ -1044,34 +1000,6 @@ void TfBackup::closeEvent(QCloseEvent *event)
             show();
         }
     });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Option boxes
-
-void TfBackup::ckDesligarClick()
-{
-    const bool desligar = ckDesligar->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{lbEsperar, edtEsperar, lbMinutos})
-        w->setEnabled(desligar);
-    if (desligar)
-        edtEsperar->setFocus();
-}
-
-void TfBackup::AtualizaPastaFTP()
-{
-    edtPastaFTP->setEnabled(ckFTP->isChecked());
-    lbPastaFTP->setEnabled(ckFTP->isChecked());
-}
-
-void TfBackup::ckFTPClick()
-{
-    const bool ftp = ckFTP->isChecked();
-    AtualizaPastaFTP();
-    if (ftp) {
-        edtPastaFTP->setFocus();
-        ckLog->setChecked(false);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1185,49 +1113,6 @@ void TfBackup::btnSobreClick()
 }
 
 // ---------------------------------------------------------------------------------------------
-// FTP page
-
-void TfBackup::btnAddFTPClick()
-{
-    zv::FileRequest d;
-    d.kind = zv::FileRequest::OpenMany;
-    d.filter = QStringLiteral("Todos (*.*)|*.*");
-    lbxFTP->addItems(zv::uiServices().chooseFiles(this, d));
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::btnRemoverFTPClick()
-{
-    const int linha = lbxFTP->currentRow();
-    if (linha >= 0 && lbxFTP->currentItem() && lbxFTP->currentItem()->isSelected()) {
-        delete lbxFTP->takeItem(linha);
-        if (lbxFTP->count() > 0) {
-            lbxFTP->setCurrentRow(std::min(linha, lbxFTP->count() - 1));
-            lbxFTP->currentItem()->setSelected(true);
-        }
-    }
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::btnLimparFTPClick()
-{
-    lbxFTP->clear();
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::lbxFTPClick()
-{
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::AtualizaBotoesFTP()
-{
-    const bool vazio = lbxFTP->count() == 0;
-    btnRemoverFTP->setEnabled(!vazio && lbxFTP->currentItem() && lbxFTP->currentItem()->isSelected());
-    btnLimparFTP->setEnabled(!vazio);
-}
-
-// ---------------------------------------------------------------------------------------------
 // History and other files
 
 void TfBackup::LigarListas()
@@ -1244,27 +1129,6 @@ int TfBackup::ContaOutrosArquivos()
     const int total = FOutros->Total();
     FOutros->Fechar();
     return total;
-}
-
-void TfBackup::btnAdArqClick()
-{
-    zv::FileRequest d;
-    d.kind = zv::FileRequest::OpenMany;
-    d.filter = QStringLiteral("Todos (*.*)|*.*");
-    const QStringList escolha = zv::uiServices().chooseFiles(this, d);
-    if (escolha.isEmpty())
-        return;
-    FOutros->AbreOutrosArquivos();
-    FOutros->AdicionarArquivos(escolha);
-    lbTotalArquivos->setText(FOutros->TextoTotal());
-}
-
-void TfBackup::btnRemArqClick()
-{
-    if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão do item Selecionado ?"), QStringLiteral("Excluir"))) {
-        FOutros->ExcluirItem();
-        lbTotalArquivos->setText(FOutros->TextoTotal());
-    }
 }
 
 bool TfBackup::RecusaAlterarHistorico()
@@ -1312,8 +1176,7 @@ void TfBackup::ArquivosSoltos(const QStringList &arquivos)
         rbEnviarFTP->setChecked(true);
         btnAvancarClick();
     }
-    lbxFTP->addItems(arquivos);
-    AtualizaBotoesFTP();
+    FPaginaFTP->AdicionarArquivos(arquivos);
     btnAvancar->setFocus();
 }
 
@@ -1324,25 +1187,6 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::Resize:
-        // Four columns of twelve slots, whatever the list's size.
-        if (watched == clbHorarios->viewport()) {
-            const QSize area = clbHorarios->viewport()->size();
-            clbHorarios->setGridSize(QSize(std::max(1, area.width() / 4 - 1), std::max(1, area.height() / 12)));
-        }
-        break;
-    case QEvent::MouseButtonPress: {
-        const std::pair<QLabel *, QRadioButton *> marcadores[] = {
-            {imgBackup, rbBackup},   {imgRestaurar, rbRestaurar}, {imgAgendar, rbAgendar},     {imgYuxBkpLog, rbYuxLogBkp},
-            {imgArquivos, rbArquivos}, {imgBkpRes, rbBkpRes},     {imgEnviarFTP, rbEnviarFTP}};
-        for (const auto &[img, rb] : marcadores)
-            if (watched == img) {
-                rb->setChecked(true);
-                rb->setFocus();
-                return true;
-            }
-        break;
-    }
     case QEvent::KeyPress: {
         const auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -1394,7 +1238,7 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
 
 void TfBackup::MostraAgenda()
 {
-    const TVisaoAgenda v = TAgendador::VisaoAgenda(*bkpcon, JahNaBandeja);
+    const TVisaoAgenda v = TAgendador::VisaoAgenda(*bkpcon, FJahNaBandeja);
     for (int i = 0; i < 8; ++i)
         clbSemana->item(i)->setCheckState(v.Semana[i] ? Qt::Checked : Qt::Unchecked);
     for (int i = 0; i < clbHorarios->count(); ++i) {
