@@ -974,6 +974,18 @@ private slots:
         QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), QStringLiteral("/bkp/padrao"));
     }
 
+    void scheduleTimeSlotsStandInFourColumnsOfTwelve()
+    {
+        TfBackup &w = criar();
+        controle<QStackedWidget>(w, "PageControl1")->setCurrentWidget(controle<QWidget>(w, "tsAgendar"));
+        controle<QTabWidget>(w, "pcAgendar")->setCurrentWidget(controle<QWidget>(w, "tsFrequencia"));
+        auto *horarios = controle<QListWidget>(w, "clbHorarios");
+        QTRY_VERIFY(horarios->isVisible());
+        w.resize(w.size() + QSize(120, 90));
+        QTRY_COMPARE(horarios->gridSize(), QSize(std::max(1, horarios->viewport()->width() / 4 - 1),
+                                                 std::max(1, horarios->viewport()->height() / 12)));
+    }
+
     void scheduleEditorRunsBehindTheOverlayThenTheScheduleIsReloaded()
     {
         const QString editor = arquivo(QStringLiteral("KestoVira"),

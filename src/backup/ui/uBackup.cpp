@@ -316,12 +316,10 @@ QWidget *TfBackup::criarPastas()
 QWidget *TfBackup::criarBackup()
 {
     auto *pagina = FPaginaBackup = new TPaginaBackup;
-    lbBanco = pagina->lbBanco();
     lbArquivo = pagina->lbArquivo();
     edtBanco = pagina->edtBanco();
     edtArquivo = pagina->edtArquivo();
     btnNovoBanco = pagina->btnNovoBanco();
-    gbOpcoes = pagina->gbOpcoes();
     lbZipCheck = pagina->lbZipCheck();
     lbArquivosCheck = pagina->lbArquivosCheck();
     Label8 = pagina->Label8();
@@ -341,11 +339,11 @@ QWidget *TfBackup::criarBackup()
 
 QWidget *TfBackup::criarMsg()
 {
-    auto *pagina = new TPaginaMsg;
-    Log = pagina->Log();
-    lbZip = pagina->lbZip();
-    pgbrGeral = pagina->pgbrGeral();
-    return pagina;
+    FPaginaMsg = new TPaginaMsg;
+    Log = FPaginaMsg->Log();
+    lbZip = FPaginaMsg->lbZip();
+    pgbrGeral = FPaginaMsg->pgbrGeral();
+    return FPaginaMsg;
 }
 
 QWidget *TfBackup::criarAgendar()
@@ -365,14 +363,9 @@ QWidget *TfBackup::criarAgendar()
 
 QWidget *TfBackup::criarYuxLogBkp()
 {
-    auto *pagina = new TPaginaYuxLogBkp;
-    YUXDBGrid1 = pagina->YUXDBGrid1();
-    btnExcluirItemLog = pagina->btnExcluirItemLog();
-    btnLimparLog = pagina->btnLimparLog();
-
-    zv::connectGuarded(btnExcluirItemLog, &QPushButton::clicked, this, &TfBackup::btnExcluirItemLogClick);
-    zv::connectGuarded(btnLimparLog, &QPushButton::clicked, this, &TfBackup::btnLimparLogClick);
-    return pagina;
+    FPaginaYuxLogBkp = new TPaginaYuxLogBkp;
+    YUXDBGrid1 = FPaginaYuxLogBkp->YUXDBGrid1();
+    return FPaginaYuxLogBkp;
 }
 
 QWidget *TfBackup::criarArquivos()
@@ -535,6 +528,7 @@ void TfBackup::LigarBandeja()
 {
     FIcone = new TIconeBandeja(this);
     FAgendador = std::make_unique<TAgendador>(*bkpcon, *FHistorico, *FContexto, *FIcone, *Timer1);
+    FPaginaYuxLogBkp->Ligar(FHistorico, FAgendador.get());
     FAgendador->DefinirJahNaBandeja(FJahNaBandeja);
     FIcone->DefinirTitulo(FTituloBalao);
     FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
@@ -1131,32 +1125,6 @@ int TfBackup::ContaOutrosArquivos()
     return total;
 }
 
-bool TfBackup::RecusaAlterarHistorico()
-{
-    // The running backup's record is being written: it stays until the run has closed it.
-    if (FAgendador->Tag() != 1)
-        return false;
-    zv::showMessage(this, QStringLiteral("Aguarde o término do Backup Automático em andamento."),
-                    QStringLiteral("Excluir"), zv::MessageIcon::Warning);
-    return true;
-}
-
-void TfBackup::btnExcluirItemLogClick()
-{
-    if (RecusaAlterarHistorico())
-        return;
-    if (zv::askYesNo(this, QStringLiteral("Excluir Item de Log Selecionado?"), QStringLiteral("Excluir")))
-        FHistorico->ExcluirItem();
-}
-
-void TfBackup::btnLimparLogClick()
-{
-    if (RecusaAlterarHistorico())
-        return;
-    if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"), QStringLiteral("Excluir")))
-        FHistorico->LimparLog();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drops and keys
 
@@ -1318,11 +1286,7 @@ void TfBackup::EsperarAgendamento(const QString &programa)
 
 void TfBackup::AdicionaLog(const QString &linha)
 {
-    // A lone carriage return inside a line starts a new one, as the multi-line messages expect.
-    QString texto = linha;
-    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    texto.replace(u'\r', u'\n');
-    Log->appendPlainText(texto);
+    FPaginaMsg->AdicionaLog(linha);
 }
 
 void TfBackup::Repintar()

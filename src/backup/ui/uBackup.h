@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,7 +31,9 @@ class TOutrosArquivos;
 class TPaginaArquivos;
 class TPaginaBackup;
 class TPaginaFTP;
+class TPaginaMsg;
 class TPaginaOpcoes;
+class TPaginaYuxLogBkp;
 class TRadioGroup;
 class TIconeBandeja;
 class TYUXCheckBox;
@@ -122,16 +122,16 @@ private:
     QToolButton *SpeedButton1;
     QPushButton *btnRestaurarPastaPadrao, *btnSalvarPastaPadrao;
 
-    QLabel *lbBanco, *lbArquivo;
+    QLabel *lbArquivo;
     QLineEdit *edtBanco, *edtArquivo;
     QToolButton *btnNovoBanco;
-    QGroupBox *gbOpcoes;
     TPaginaBackup *FPaginaBackup;
     QLabel *lbZipCheck, *lbArquivosCheck, *Label8, *Label6;
     TYUXCheckBox *ckVerbose, *ckZIP, *ckArquivos, *ckDesligar, *ckLog, *ckFTP;
     zv::SpinEdit *edtEsperar;
     QLineEdit *edtPastaFTP;
 
+    TPaginaMsg *FPaginaMsg;
     QPlainTextEdit *Log;
     QLabel *lbZip;
     QProgressBar *pgbrGeral;
@@ -144,7 +144,8 @@ private:
     QTimer *Timer1;
 
     QAbstractItemView *YUXDBGrid1, *YUXDBGrid2;
-    QPushButton *btnExcluirItemLog, *btnLimparLog, *btnAdArq;
+    TPaginaYuxLogBkp *FPaginaYuxLogBkp;
+    QPushButton *btnAdArq;
     TPaginaArquivos *FPaginaArquivos;
     QLabel *lbTotalArquivos;
 
@@ -163,8 +164,6 @@ private slots:
     void btnRestaurarPastaPadraoClick();
     void btnSalvarPastaPadraoClick();
     void SpeedButton1Click();
-    void btnExcluirItemLogClick();
-    void btnLimparLogClick();
     // The scheduler's tick (armed by MostraAgenda).
     void Timer1Timer();
     // The icon's menu: "Abrir" (also a double click and a balloon click), "Log" and
@@ -221,7 +220,6 @@ private:
     void EncerrarQuandoLivre();
     // The scheduler's run begins or ends: its page, the buttons of a run, the icon's menu.
     void MarcarExecucao(bool emAndamento);
-    bool RecusaAlterarHistorico();
     void RestaurarJanela();
 
     QStringList FArgumentos;

@@ -1,14 +1,27 @@
 #include "backup/ui/uPaginaFTP.h"
 
 #include "backup/ui/uPaginaComum.h"
+#include "backup/ui/uRadioGroup.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/UiServices.h"
+#include "shared/ui/YUXCheckBox.h"
 
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -44,3 +44,12 @@ TPaginaMsg::TPaginaMsg(QWidget *parent) : QWidget(parent)
     l->addWidget(FlbZip);
     l->addWidget(FpgbrGeral);
 }
+
+void TPaginaMsg::AdicionaLog(const QString &linha)
+{
+    // A lone carriage return inside a line starts a new one, as the multi-line messages expect.
+    QString texto = linha;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(u'\r', u'\n');
+    FLog->appendPlainText(texto);
+}

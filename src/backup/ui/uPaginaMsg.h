@@ -16,6 +16,9 @@ public:
     QLabel *lbZip() const { return FlbZip; }
     QProgressBar *pgbrGeral() const { return FpgbrGeral; }
 
+    // One line (or several, split at carriage returns) at the end of the run log.
+    void AdicionaLog(const QString &linha);
+
 private:
     QPlainTextEdit *FLog = nullptr;
     QLabel *FlbZip = nullptr;
