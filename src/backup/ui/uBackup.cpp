@@ -90,10 +90,6 @@ namespace {
 
 const QString kMsgExtensoes =
     QStringLiteral("Apenas Arquivos com extensão zip, sbk, fbk e gbk podem ser informados como fonte de backup");
-const QString kValidacao = QStringLiteral("Validação");
-const QString kFiltroFonte = QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
-                                            "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
-                                            "Interbase Backup (*.gbk)|*.gbk");
 
 // The product picture of the left panel: a database drum.
 QPixmap figuraProduto()
@@ -299,7 +295,7 @@ QWidget *TfBackup::criarOpcoes()
 
 QWidget *TfBackup::criarPastas()
 {
-    auto *pagina = new TPaginaPastas;
+    auto *pagina = FPaginaPastas = new TPaginaPastas;
     lbBackup = pagina->lbBackup();
     Label12 = pagina->Label12();
     edtDestino = pagina->edtDestino();
@@ -341,8 +337,6 @@ QWidget *TfBackup::criarMsg()
 {
     FPaginaMsg = new TPaginaMsg;
     Log = FPaginaMsg->Log();
-    lbZip = FPaginaMsg->lbZip();
-    pgbrGeral = FPaginaMsg->pgbrGeral();
     return FPaginaMsg;
 }
 
@@ -1003,39 +997,14 @@ void TfBackup::SpeedButton1Click()
 {
     const Tarefa tarefa = TarefaSelecionada();
     if (tarefa == Tarefa::Restaurar) {
-        zv::FileRequest d;
-        d.kind = zv::FileRequest::Open;
-        d.filter = kFiltroFonte;
         // Backups are found where backups are made.
-        d.folder = bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
-        const QStringList escolha = zv::uiServices().chooseFiles(this, d);
-        if (escolha.isEmpty())
-            return;
-        const QString nome = escolha.constFirst();
-        // A network location (a UNC name, or "//host/..." here) is refused as a source.
-        if (nome.contains(QLatin1String("\\\\")) || nome.startsWith(QLatin1String("//"))) {
-            zv::showMessage(this, QStringLiteral("O arquivo de Backup não pode ser Remoto"), kValidacao,
-                            zv::MessageIcon::Information);
-            return;
-        }
-        edtDestino->setText(nome);
-        edtArquivo->setText(nome);
+        const QString pasta =
+            bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
+        const QString nome = FPaginaPastas->EscolherFonte(pasta);
+        if (!nome.isEmpty())
+            edtArquivo->setText(nome);
     } else if (tarefa == Tarefa::Backup) {
-        zv::FileRequest d;
-        d.kind = zv::FileRequest::Folder;
-        d.title = QStringLiteral("Zorvanti Backup");
-        d.prompt = QStringLiteral("Selecione uma Pasta");
-        d.folder = edtDestino->text();
-        const QStringList escolha = zv::uiServices().chooseFiles(this, d);
-        if (escolha.isEmpty())
-            return;
-        const QString pasta = escolha.constFirst();
-        if (pasta.toLower().contains(QLatin1String("a:\\")))
-            zv::showMessage(this,
-                            QStringLiteral("Não é recomendável criar backup diretamente no disquete.\rFavor transferir o "
-                                           "backup para o disquete após ele ser criado em uma pasta qualquer."),
-                            QStringLiteral("Backup"), zv::MessageIcon::Warning);
-        edtDestino->setText(pasta);
+        FPaginaPastas->EscolherPasta();
     }
 }
 

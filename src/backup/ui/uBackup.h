@@ -14,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -33,6 +32,7 @@ class TPaginaBackup;
 class TPaginaFTP;
 class TPaginaMsg;
 class TPaginaOpcoes;
+class TPaginaPastas;
 class TPaginaYuxLogBkp;
 class TRadioGroup;
 class TIconeBandeja;
@@ -117,6 +117,7 @@ private:
     TPaginaOpcoes *FPaginaOpcoes;
     QRadioButton *rbBackup, *rbRestaurar, *rbEnviarFTP;
 
+    TPaginaPastas *FPaginaPastas;
     QLabel *lbBackup, *Label12;
     QLineEdit *edtDestino;
     QToolButton *SpeedButton1;
@@ -133,8 +134,6 @@ private:
 
     TPaginaMsg *FPaginaMsg;
     QPlainTextEdit *Log;
-    QLabel *lbZip;
-    QProgressBar *pgbrGeral;
 
     QTabWidget *pcAgendar;
     TRadioGroup *rgInicializacao, *rgAplicacao;

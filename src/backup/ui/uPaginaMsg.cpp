@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 TPaginaMsg::TPaginaMsg(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsMsg"));
@@ -52,4 +55,25 @@ void TPaginaMsg::AdicionaLog(const QString &linha)
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     texto.replace(u'\r', u'\n');
     FLog->appendPlainText(texto);
+}
+
+void TPaginaMsg::MostrarProgresso(bool visivel)
+{
+    FlbZip->setVisible(visivel);
+    FpgbrGeral->setVisible(visivel);
+}
+
+void TPaginaMsg::DefinirProgresso(qint64 posicao, qint64 maximo)
+{
+    // The bar counts in int: large byte counts are scaled down together.
+    int escala = 0;
+    while ((maximo >> escala) > std::numeric_limits<int>::max())
+        ++escala;
+    FpgbrGeral->setRange(0, int(maximo >> escala));
+    FpgbrGeral->setValue(int(std::clamp<qint64>(posicao >> escala, 0, maximo >> escala)));
+}
+
+void TPaginaMsg::TextoProgresso(const QString &texto)
+{
+    FlbZip->setText(texto);
 }
