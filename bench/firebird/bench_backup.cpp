@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     c.opcoes.Conexao.sUsuario = a[4];
     c.opcoes.Conexao.sSenha = a[5];
     c.opcoes.bVerbose = a[6] == u"1";
-    TRotinasBanco r(c);
+    TRotinasBanco r(c, c, c, c.opcoes);
     QElapsedTimer t;
     t.start();
     try {

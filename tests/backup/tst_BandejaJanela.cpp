@@ -73,13 +73,13 @@ private slots:
     {
         agendaAplicacao();
         auto primeira = std::make_unique<TfBackup>(QStringList(), programa->path());
-        QVERIFY(!primeira->JahNaBandeja);
+        QVERIFY(!primeira->JahNaBandeja());
         QVERIFY(primeira->DeveMostrarIconeBandeja());
         QVERIFY(controle<QTimer>(*primeira, "Timer1")->isActive());
         QCOMPARE(primeira->IconeBandeja()->Titulo(), QStringLiteral("YUX Backup - Zorvanti"));
 
         TfBackup segunda({}, programa->path());
-        QVERIFY(segunda.JahNaBandeja);
+        QVERIFY(segunda.JahNaBandeja());
         QVERIFY(!segunda.DeveMostrarIconeBandeja());
         QVERIFY(!segunda.IconeBandejaVisivel());
         // It shows the schedule but leaves running it to the first instance.
@@ -100,7 +100,7 @@ private slots:
         // Once the first instance has gone, the next window of the folder is the first again.
         primeira.reset();
         TfBackup terceira({}, programa->path());
-        QVERIFY(!terceira.JahNaBandeja);
+        QVERIFY(!terceira.JahNaBandeja());
         QVERIFY(controle<QTimer>(terceira, "Timer1")->isActive());
         QVERIFY(ui.texts().isEmpty());
         QVERIFY(erros.isEmpty());
@@ -204,7 +204,9 @@ private slots:
     // runs at the run's first log line, while the run works.
     void agendadoComFalha(TfBackup &w, const std::function<void()> &durante)
     {
-        w.sServidor = QStringLiteral("127.0.0.1/1");
+        TCamposConexao campos = w.Conexao();
+        campos.sServidor = QStringLiteral("127.0.0.1/1");
+        w.DefinirConexao(campos);
         w.Agendador().DefinirRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(7, 30, 5)); });
         bool chamado = false;
         const auto conexao = connect(controle<QPlainTextEdit>(w, "Log"), &QPlainTextEdit::textChanged, &w, [&] {
@@ -213,7 +215,7 @@ private slots:
             chamado = true;
             durante();
         });
-        w.Timer1Timer();
+        w.Agendador().Timer1Timer();
         disconnect(conexao);
         QVERIFY(chamado);
     }
@@ -250,7 +252,7 @@ private slots:
             // "Log" too, and the history of the running record cannot be touched.
             icone->mnLog->trigger();
             QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsMsg"));
-            w.btnExcluirItemLogClick();
+            controle<QPushButton>(w, "btnExcluirItemLog")->click();
             QCOMPARE(mensagens.last().caption, QStringLiteral("Excluir"));
             QCOMPARE(mensagens.last().buttons, zv::MessageButtons::Ok);
             // A drop cannot start a second run; a close is refused without waiting.
@@ -319,7 +321,7 @@ private slots:
         {
             TfBackup w({}, programa->path());
             w.Configuracao().SetPastaPadrao(QStringLiteral("/outra/"));
-            w.mnLogClick();
+            w.IconeBandeja()->mnLog->trigger();
             w.Historico().IniciarRegistro(QDateTime(QDate(2026, 12, 14), QTime(7, 30)));
             w.Historico().cdsYuxLogBkp()->post();
             // Neither file can be written any more.

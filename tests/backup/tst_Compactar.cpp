@@ -136,7 +136,7 @@ private slots:
         c.janela = visivel;
         c.opcoes.bAutomatica = automatica;
 
-        TCompactar z(c);
+        TCompactar z(c, c, c, c.opcoes);
         z.CompactarBackup();
         const QString zip = d + "/run/BKP20240131_1530.zip";
         QStringList nomes = nomesNoZip(zip);
@@ -174,7 +174,7 @@ private slots:
         m_logBkp = escrever(pasta + "/LOGBKP.FBK", "log");
         c.opcoes.sArquivo = m_backup;
         c.opcoes.sLogBkp = m_logBkp;
-        TCompactar z(c);
+        TCompactar z(c, c, c, c.opcoes);
         QByteArray anterior;
         if (disqueteCancelado) {
             c.drive = false;
@@ -216,7 +216,7 @@ private slots:
         m_backup = escrever(m_dir.path() + "/A:/BKP.FBK", "backup");
         c.opcoes.sArquivo = m_backup;
         c.drive = false; // the operator inserts the disk and presses OK
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         QCOMPARE(c.linhas.last(), kSucessoZip);
         QVERIFY(QFile::exists(m_dir.path() + "/A:/BKP.zip"));
     }
@@ -245,7 +245,7 @@ private slots:
         c.opcoes.bAutomatica = automatica;
         c.opcoes.bDesligar = opcao == u"ckDesligar";
         c.opcoes.bFTP = opcao == u"ckFTP";
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         QCOMPARE(c.mensagens, mostra ? QStringList{"Zip|Backup realizado com Sucesso !"} : QStringList{});
     }
 
@@ -269,7 +269,7 @@ private slots:
         TContextoTeste c;
         if (verbose)
             c.opcoes.bVerbose = true;
-        TCompactar(c).ZipMessage({zv::archive::EventKind(tipo), "a/b.FBK"});
+        TCompactar(c, c, c, c.opcoes).ZipMessage({zv::archive::EventKind(tipo), "a/b.FBK"});
         QCOMPARE(c.linhas, linha.isEmpty() ? QStringList{} : QStringList{linha});
     }
 
@@ -278,7 +278,7 @@ private slots:
         TContextoTeste c;
         prepararRun(c);
         c.opcoes.bVerbose = true;
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         QVERIFY(c.linhas.contains("Compactando " + TCompactar::NomeGuardado(m_backup)));
         QVERIFY(c.linhas.contains("Compactando " + TCompactar::NomeGuardado(m_logBkp)));
     }
@@ -290,7 +290,7 @@ private slots:
         const QByteArray repetido = QByteArray("x").repeated(100000);
         c.opcoes.lOutrosArquivos = {escrever(m_dir.path() + "/o/dados.GZ", repetido)};
         c.opcoes.bOutrosArquivos = true;
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         // Stored: the archive is larger than that file alone; deflated it would be tiny.
         QVERIFY(QFileInfo(m_dir.path() + "/run/BKP20240131_1530.zip").size() > repetido.size());
     }
@@ -321,7 +321,7 @@ private slots:
 
         TContextoTeste c;
         c.opcoes.sArquivo = d + "/bkp/X.zip";
-        TCompactar z(c);
+        TCompactar z(c, c, c, c.opcoes);
         QString p = "stale", l = "stale";
         QVERIFY(z.ExtrairBackup(p, l));
         QCOMPARE(z.BKPDIR, d + "/bkp/BKP");
@@ -349,7 +349,7 @@ private slots:
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         TContextoTeste c;
         prepararRun(c);
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         const QString run = pastaAberta(m_dir.path() + "/run");
         const QString zip = run + "/BKP20240131_1530.zip";
         const QString bkp = run + "/BKP";
@@ -374,7 +374,7 @@ private slots:
         c.opcoes.sArquivo = zip;
         c.linhas.clear();
         QString p, l;
-        TCompactar z(c);
+        TCompactar z(c, c, c, c.opcoes);
         QVERIFY(z.ExtrairBackup(p, l));
         if (usaBKP) {
             QCOMPARE(z.BKPDIR, bkp);
@@ -408,14 +408,14 @@ private slots:
         prepararRun(c);
         c.opcoes.bOutrosArquivos = true;
         c.opcoes.lOutrosArquivos = {escrever(m_dir.path() + "/docs/nota.txt", "notes")};
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
         QCOMPARE(modo(zip), 0600u);
         QVERIFY(!zvtest::otherCanRead(zip));
 
         c.opcoes.sArquivo = zip;
         QString p, l;
-        TCompactar z(c);
+        TCompactar z(c, c, c, c.opcoes);
         QVERIFY(z.ExtrairBackup(p, l));
         QCOMPARE(modo(z.BKPDIR), 0710u);
         QCOMPARE(grupo(z.BKPDIR), QString("firebird"));
@@ -438,14 +438,14 @@ private slots:
         prepararRun(c);
         c.opcoes.bOutrosArquivos = true;
         c.opcoes.lOutrosArquivos = {escrever(m_dir.path() + "/docs/primeira.txt", "first run only")};
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
         QCOMPARE(nomesNoZip(zip).size(), 3);
 
         TContextoTeste segunda;
         m_backup = escrever(m_dir.path() + "/run/BKP20240131_1530.FBK", "second run");
         segunda.opcoes.sArquivo = m_backup;
-        TCompactar(segunda).CompactarBackup();
+        TCompactar(segunda, segunda, segunda, segunda.opcoes).CompactarBackup();
         QCOMPARE(segunda.linhas.last(), kSucessoZip);
         const auto conteudo = conteudoDoZip(zip, m_dir.path() + "/x");
         QCOMPARE(conteudo.keys(), QList<QString>{"BKP20240131_1530.FBK"});
@@ -482,7 +482,7 @@ private slots:
 
         QString excecao;
         try {
-            TCompactar(c).CompactarBackup();
+            TCompactar(c, c, c, c.opcoes).CompactarBackup();
         } catch (const zv::Error &e) {
             excecao = e.message();
         }
@@ -521,7 +521,7 @@ private slots:
         c.opcoes.lOutrosArquivos = {docs + "/*.txt", docs + "/cano.txt"};
         c.opcoes.bOutrosArquivos = true;
 
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         QCOMPARE(nomesNoZip(m_dir.path() + "/run/BKP20240131_1530.zip"),
                  QStringList({"BKP20240131_1530.FBK", "LOGBKP20240131_1530.FBK", "a.txt"}));
         const QString ignorado = "ZIP: Ignorado, não é um arquivo comum: ";
@@ -550,7 +550,7 @@ private slots:
         QDir().mkpath(docs + "/pasta.d");
         c.opcoes.lOutrosArquivos = {docs + "/" + padrao};
         c.opcoes.bOutrosArquivos = true;
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         QCOMPARE(nomesNoZip(m_dir.path() + "/run/BKP20240131_1530.zip").mid(2), achados);
     }
 
@@ -592,7 +592,7 @@ private slots:
         c.opcoes.lOutrosArquivos = {caso == "entrada" ? link : listada + "/*.txt"};
         c.opcoes.bOutrosArquivos = true;
 
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         const QString zip = d + "/run/BKP20240131_1530.zip";
         QCOMPARE(nomesNoZip(zip).mid(2), achados);
         const QString linha = "ZIP: Ignorado, link para arquivo de outro usuário: " + link;
@@ -609,7 +609,7 @@ private slots:
         escrever(run + "/BKP20240131_1529.zip.AbCdEf", "left by a killed run");
         escrever(run + "/BKP20240131_1530.zip.Xy12Zw/BKP20240131_1530.zip", "staged, never renamed");
         escrever(run + "/outro.zip.AbCdEf", "another program's");
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         QCOMPARE(QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"BKP20240131_1530.zip", "outro.zip.AbCdEf"}));
     }
@@ -619,7 +619,7 @@ private slots:
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         TContextoTeste c;
         prepararRun(c);
-        TCompactar(c).CompactarBackup();
+        TCompactar(c, c, c, c.opcoes).CompactarBackup();
         const QString zip = m_dir.path() + "/run/BKP20240131_1530.zip";
         const QString copia = pastaAberta(m_dir.path() + "/copia");
         const QString destino = copia + "/BKP20240131_1530.zip";
@@ -654,7 +654,7 @@ private slots:
         TContextoTeste c;
         c.opcoes.sArquivo = d + "/X.zip";
         QString p, l;
-        QVERIFY(TCompactar(c).ExtrairBackup(p, l));
+        QVERIFY(TCompactar(c, c, c, c.opcoes).ExtrairBackup(p, l));
         QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"BKP", "X.zip"}));
         QCOMPARE(QDir(m_dir.path() + "/a").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"b"});
         QCOMPARE(QDir(d + "/BKP").count(), 2u + 7u);
@@ -665,7 +665,7 @@ private slots:
         TContextoTeste c;
         c.opcoes.sArquivo = escrever(m_dir.path() + "/X.zip", "not an archive");
         QString p, l;
-        QVERIFY_THROWS_EXCEPTION(zv::Error, TCompactar(c).ExtrairBackup(p, l));
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TCompactar(c, c, c, c.opcoes).ExtrairBackup(p, l));
         QCOMPARE(c.linhas.last(), QString("ZIP: Falha ao Extrair Arquivos"));
         QVERIFY(!c.progressoVisivel);
         QVERIFY(p.isEmpty() && l.isEmpty());

@@ -118,7 +118,7 @@ private slots:
         TContextoTeste c;
         c.opcoes.sPastaFTP = digitado;
         c.opcoes.Tarefa = TTarefa::Backup;
-        TEnviarFTP f(c);
+        TEnviarFTP f(c, c, c, c.opcoes);
         try {
             f.EnviarFTP();
             QFAIL("sent without a folder");
@@ -146,7 +146,7 @@ private slots:
             c.opcoes.sArquivo = arquivo;
             c.opcoes.sPastaFTP = " Loja São João ";
             c.opcoes.sSistema = sistema;
-            TEnviarFTP f(c);
+            TEnviarFTP f(c, c, c, c.opcoes);
             f.EnviarFTP();
             QCOMPARE(c.opcoes.sPastaFTP, QString("LojaSaoJoao"));
             const QStringList esperado =
@@ -176,7 +176,7 @@ private slots:
         c.opcoes.sArquivo = m_dir.filePath("z/BKP1.FBK"); // packed and deleted already
         c.opcoes.sPastaFTP = "cliente";
         c.opcoes.sSistema = sistema;
-        TEnviarFTP(c).EnviarFTP();
+        TEnviarFTP(c, c, c, c.opcoes).EnviarFTP();
         QCOMPARE(ler(server.root + "/" + sistema + "/CIDADES/cliente/BKP1.zip"), QByteArray("the archive"));
         QVERIFY(c.mensagens.isEmpty()); // shutdown follows: no box
     }
@@ -210,7 +210,7 @@ private slots:
         for (int i = 1; i <= quantos; ++i)
             c.opcoes.lListaFTP << escrever(m_dir.filePath(QString("lista%1%2/arq%3.txt").arg(servidor).arg(quantos).arg(i)),
                                 QByteArray::number(i));
-        TEnviarFTP(c).EnviarFTP();
+        TEnviarFTP(c, c, c, c.opcoes).EnviarFTP();
 
         QStringList esperado = kPastasSuporte;
         esperado << "FTP: Criando Pasta do Cliente \"cliente\"" << "FTP: Acessando Pasta do Cliente"
@@ -257,7 +257,7 @@ private slots:
         c.opcoes.sPastaFTP = "cliente";
         c.opcoes.sSistema = unico("S");
         c.opcoes.lListaFTP << caminho;
-        TEnviarFTP(c).EnviarFTP();
+        TEnviarFTP(c, c, c, c.opcoes).EnviarFTP();
         const qsizetype i = c.linhas.indexOf("FTP: Pronto para Envio") + 1;
         if (duasLinhas)
             QCOMPARE(c.linhas.mid(i, 2), QStringList({"FTP: Enviando: {1/1}", caminho}));
@@ -280,7 +280,7 @@ private slots:
         c.opcoes.sSistema = sistema;
         c.opcoes.lListaFTP << escrever(m_dir.filePath("cancel/grande.FBK"), grande)
                 << escrever(m_dir.filePath("cancel/depois.txt"), "never sent");
-        TEnviarFTP f(c);
+        TEnviarFTP f(c, c, c, c.opcoes);
         // The operator presses "Cancelar FTP" while the window processes its events mid-upload.
         c.aoProcessar = [&] {
             if (c.posicao > 0 && c.posicao < c.maximo)
@@ -319,7 +319,7 @@ private slots:
         c.opcoes.sPastaFTP = "cliente";
         c.opcoes.sSistema = sistema;
         try {
-            TEnviarFTP(c).EnviarFTP();
+            TEnviarFTP(c, c, c, c.opcoes).EnviarFTP();
             QFAIL("a send that could not enter the folder reported no failure");
         } catch (const zv::Error &e) {
             QVERIFY2(e.message().contains("\"cliente\""), qPrintable(e.message()));
@@ -365,7 +365,7 @@ private slots:
         c.opcoes.bAutomatica = true;
         c.opcoes.sArquivoAgendado = escrever(m_dir.filePath("agendado/" + nome), "scheduled");
         c.opcoes.DestinoFTP = {server.host, server.user, server.password, QString::number(server.port), pasta};
-        TEnviarFTP(c).EnviarFTPAgendado();
+        TEnviarFTP(c, c, c, c.opcoes).EnviarFTPAgendado();
         QCOMPARE(c.linhas, QStringList({"FTP: Enviando Backup para FTP", "FTP: Conectando...",
                                      "FTP: Conectado", "FTP: Acessando Pasta", "FTP: Pronto para Envio",
                                      "FTP: Desconectado", "FTP: Backup Enviado com Sucesso"}));
@@ -387,7 +387,7 @@ private slots:
         c.opcoes.DestinoFTP = {server.host, server.user, server.password, QString(), pasta};
         c.opcoes.DestinoFTP.Porta = QString::number(server.port);
         // Recorded as a failure by the scheduler.
-        QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c).EnviarFTPAgendado());
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c, c, c, c.opcoes).EnviarFTPAgendado());
         QVERIFY2(c.linhas.value(4).startsWith("FTP: 550"), qPrintable(c.linhas.value(4)));
         QCOMPARE(c.linhas.value(5), QString("FTP: ReplyError"));
         QCOMPARE(c.linhas.mid(6), QStringList({"FTP: Não foi Possível Acessar a pasta \"/" + pasta + "/\"",
@@ -439,7 +439,7 @@ private slots:
         QString *alvo[] = {&c.opcoes.DestinoFTP.Servidor, &c.opcoes.DestinoFTP.Usuario, &c.opcoes.DestinoFTP.Senha, &c.opcoes.DestinoFTP.Porta, &c.opcoes.DestinoFTP.Pasta};
         *alvo[campo] += "\r\nDELE /" + QFileInfo(vitima).fileName();
         try {
-            TEnviarFTP(c).EnviarFTPAgendado();
+            TEnviarFTP(c, c, c, c.opcoes).EnviarFTPAgendado();
             QFAIL("sent");
         } catch (const zv::Error &e) {
             QVERIFY2(e.message().contains(u'"' + nome + u'"'), qPrintable(e.message()));
@@ -461,7 +461,7 @@ private slots:
         c.opcoes.sPastaFTP = "cliente";
         c.opcoes.sSistema = "YUX";
         try {
-            TEnviarFTP(c).EnviarFTP();
+            TEnviarFTP(c, c, c, c.opcoes).EnviarFTP();
             QFAIL("sent");
         } catch (const zv::Error &e) {
             QVERIFY2(e.message().contains("\"Usuario\""), qPrintable(e.message()));
@@ -472,7 +472,7 @@ private slots:
     {
         TContextoTeste c;
         c.opcoes.DestinoFTP = {"127.0.0.1", "u", "p", "vinte", "/"};
-        QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c).EnviarFTPAgendado());
+        QVERIFY_THROWS_EXCEPTION(zv::Error, TEnviarFTP(c, c, c, c.opcoes).EnviarFTPAgendado());
         QCOMPARE(c.linhas.last(), QString("FTP: Conectando..."));
     }
 
@@ -499,7 +499,7 @@ private slots:
         c.opcoes.sArquivo = escrever(m_dir.filePath("r/BKP.FBK"), "x");
         c.opcoes.sPastaFTP = "cliente";
         c.opcoes.sSistema = "YUX";
-        TEnviarFTP f(c);
+        TEnviarFTP f(c, c, c, c.opcoes);
         try {
             f.EnviarFTP();
             QFAIL("sent");

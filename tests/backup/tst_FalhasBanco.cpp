@@ -204,7 +204,7 @@ private slots:
         preparar(c, pasta, m_srv.Servidor(), m_srv.Senha());
         c.opcoes.bVerbose = true;
         c.opcoes.Tarefa = (fase == u"validacao") ? TTarefa::Backup : TTarefa::Nenhuma;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString nome = QStringLiteral("BKP20240131_1530.FBK");
         const QString bkp = pasta + u'/' + nome;
         int esperadas = kLinhas.toInt();
@@ -301,7 +301,7 @@ private slots:
 
         TContextoTeste c;
         preparar(c, pasta, m_srv.Servidor(), m_srv.Senha());
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         try {
             r.ExecutarBackup(db, bkp);
             QFAIL("the planted name was used");
@@ -332,7 +332,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta, m_srv.Servidor(), m_srv.Senha());
         c.opcoes.Tarefa = TTarefa::Backup; // the server reads it back
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString bkp = destino + QStringLiteral("/BKP20240131_1530.FBK");
         r.ExecutarBackup(db, bkp);
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));

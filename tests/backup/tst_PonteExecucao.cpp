@@ -22,13 +22,8 @@ class Janela : public TContextoTeste {
 public:
     QStringList chamadas;
     bool foraDaJanela = false;
-    std::function<void()> aoLerOpcoes;
 
-    Janela()
-    {
-        opcoes.Conexao.sCaminhoFDB = QStringLiteral("/dados/YUX.FDB");
-        respostas = {true};
-    }
+    Janela() { respostas = {true}; }
     void nota(const QString &chamada)
     {
         chamadas << chamada;
@@ -42,18 +37,26 @@ public:
         nota(QStringLiteral("mensagem ") + texto);
         return TContextoTeste::Mensagem(texto, titulo, icone, okCancelar);
     }
-    TOpcoesExecucao &Opcoes() override
-    {
-        if (aoLerOpcoes)
-            aoLerOpcoes();
-        return opcoes;
-    }
     bool Pergunta(const QString &texto, const QString &titulo) override
     {
         nota(QStringLiteral("pergunta ") + texto);
         return TContextoTeste::Pergunta(texto, titulo);
     }
     void SalvarLog() override { nota(QStringLiteral("salvar")); }
+};
+
+// The bridge with a look at each step of the run, on the run's thread.
+class PonteComPasso : public TPonteExecucao {
+public:
+    using TPonteExecucao::TPonteExecucao;
+    std::function<void()> aoPasso;
+
+    void ProcessarMensagens() override
+    {
+        if (aoPasso)
+            aoPasso();
+        TPonteExecucao::ProcessarMensagens();
+    }
 };
 
 } // namespace
@@ -68,9 +71,6 @@ private slots:
         Janela janela;
         TPonteExecucao ponte(janela);
         Qt::HANDLE fioDaTarefa = nullptr;
-        bool zip = false;
-        janela.opcoes.bZIP = true;
-        TCamposConexao campos;
         int ticksDuranteEspera = 0;
         QTimer relogio;
         connect(&relogio, &QTimer::timeout, [&] { ++ticksDuranteEspera; });
@@ -80,8 +80,6 @@ private slots:
             fioDaTarefa = QThread::currentThreadId();
             for (int i = 0; i < 50; ++i)
                 ponte.AdicionarLog(QString::number(i));
-            zip = ponte.Opcoes().bZIP;
-            campos = ponte.Opcoes().Conexao;
             // The window handles its events meanwhile.
             while (ticksDuranteEspera < 3)
                 QThread::msleep(5);
@@ -90,8 +88,6 @@ private slots:
 
         QVERIFY(fioDaTarefa != QThread::currentThreadId());
         QVERIFY(!janela.foraDaJanela);
-        QVERIFY(zip);
-        QCOMPARE(campos.sCaminhoFDB, QStringLiteral("/dados/YUX.FDB"));
         // Every line is in, in its order, when the run returns.
         QStringList linhas;
         for (const QString &c : janela.chamadas)
@@ -188,13 +184,12 @@ private slots:
         }
         Janela janela;
         janela.opcoes.sArquivo = fbk;
-        TPonteExecucao ponte(janela);
-        TRotinasBanco rotinas(ponte);
+        PonteComPasso ponte(janela);
+        TRotinasBanco rotinas(ponte, ponte, ponte, janela.opcoes);
         TCompactar &compactar = rotinas.Compactar();
         ponte.DefinirRotinas(&rotinas);
-        // The end request comes while the archive component is at work (it reads the options as
-        // it opens each file).
-        janela.aoLerOpcoes = [&] {
+        // The end request comes while the archive component is at work (at its progress steps).
+        ponte.aoPasso = [&] {
             if (compactar.Ocupado())
                 ponte.Interromper();
         };
@@ -217,7 +212,7 @@ private slots:
     {
         Janela janela;
         TPonteExecucao ponte(janela);
-        TRotinasBanco rotinas(ponte);
+        TRotinasBanco rotinas(ponte, ponte, ponte, janela.opcoes);
         TEnviarFTP &ftp = rotinas.FTP();
         ponte.DefinirRotinas(&rotinas);
         std::atomic<bool> pedido{false};

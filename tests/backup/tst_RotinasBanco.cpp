@@ -189,7 +189,7 @@ private slots:
         QFETCH(QString, nome);
         TContextoTeste c;
         c.opcoes.Conexao.sCaminhoFDB = fdb;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         QCOMPARE(r.NomeArquivoBackup(pasta, QStringLiteral("BKP"), QStringLiteral("FBK")), nome);
     }
@@ -235,7 +235,7 @@ private slots:
         TContextoTeste c;
         c.opcoes.bAutomatica = automatica;
         c.opcoes.Conexao.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens: a connection would fail differently
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         try {
             r.ExecutarBackup(QStringLiteral("C:\\Dados\\YUX.FDB"), arquivo);
             QFAIL("no error");
@@ -263,7 +263,7 @@ private slots:
         preparar(c, pasta);
         c.opcoes.bVerbose = verbose;
         c.opcoes.bOutrosArquivos = true;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
@@ -313,7 +313,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.Tarefa = TTarefa::Backup;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
         QVERIFY(!c.linhas.contains(QStringLiteral("FBK: Falha ao Validar Backup")));
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(QDir(pasta).mkdir(QStringLiteral("YUX.FDB.validando")));
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         c.opcoes.sArquivo = bkp;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         try {
             r.BackupCompleto();
             QFAIL("no error");
@@ -382,7 +382,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.Tarefa = TTarefa::Backup;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(db, bkp);
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")));
@@ -400,7 +400,7 @@ private slots:
         preparar(c, pasta);
         c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
         c.opcoes.sLogBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK"); // an earlier run's
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.BackupCompleto();
         QVERIFY(c.opcoes.sLogBkp.isEmpty());
         c.opcoes.sLogBkp = pasta + QStringLiteral("/LOGBKP20200101_0000.FBK");
@@ -427,7 +427,8 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.Tarefa = (validar) ? TTarefa::Backup : TTarefa::Nenhuma;
-        std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c) : std::make_unique<RotinasSemExcluir>(c);
+        std::unique_ptr<TRotinasBanco> r = podeExcluir ? std::make_unique<TRotinasBanco>(c, c, c, c.opcoes)
+                                                     : std::make_unique<RotinasSemExcluir>(c, c, c, c.opcoes);
         r->ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Arquivo temporário de uma execução interrompida excluído: ") + rascunho));
         QCOMPARE(c.linhas.contains(QStringLiteral("FBK: Validação Finalizada")), validar);
@@ -453,7 +454,7 @@ private slots:
             QVERIFY(QDir().mkpath(destino));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         QString mensagem;
         try {
             r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, destino + QStringLiteral("/BKP.FBK"));
@@ -477,7 +478,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("restacesso"));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         QTemporaryDir fechada; // root's own, mode 0700
         const QString bkp = fechada.filePath(QStringLiteral("BKP.FBK"));
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, pasta + QStringLiteral("/BKP.FBK"));
@@ -502,7 +503,7 @@ private slots:
         preparar(c, pasta);
         c.opcoes.Conexao.sUsuario = QStringLiteral("NINGUEM");
         c.opcoes.Conexao.sSenha = QStringLiteral("errada");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         // The product's account is wrong here: only the fixed accounts can work.
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoDAT, pasta + QStringLiteral("/LOGBKP.FBK"));
         QVERIFY(c.linhas.contains(QStringLiteral("FBK: Backup Finalizado")));
@@ -540,7 +541,7 @@ private slots:
             c.opcoes.Conexao.sSenha = QStringLiteral("errada");
         else
             db = pasta + QStringLiteral("/NAO_EXISTE.FDB");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         try {
             r.ExecutarBackup(db, pasta + QStringLiteral("/BKP.FBK"));
             QFAIL("no error");
@@ -567,7 +568,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("restaura"));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
@@ -615,7 +616,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("usuarios"));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         std::list<zv::fb::Attachment> abertas;
@@ -644,7 +645,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("novo"));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();
@@ -663,7 +664,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("copia"));
         TContextoTeste c;
         preparar(c, pasta);
-        RotinasSemMover r(c);
+        RotinasSemMover r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
@@ -694,7 +695,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("semdireito"));
         TContextoTeste c;
         preparar(c, pasta);
-        RotinasSemDireitos r(c);
+        RotinasSemDireitos r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
@@ -712,7 +713,7 @@ private slots:
             QVERIFY(c.linhas.contains(QStringLiteral("FBK: Restauração Finalizada")));
             QCOMPARE(umTexto(fb, c.opcoes.Conexao.sCaminhoFDB, QStringLiteral("select count(*) from clientes")), QStringLiteral("2"));
             // The kept copy holds the change the restore undid.
-            TRotinasBanco normal(c);
+            TRotinasBanco normal(c, c, c, c.opcoes);
             const QString conferida = pasta + QStringLiteral("/CONFERE.FDB");
             normal.ExecutarRestauracao(copia, conferida, false);
             QCOMPARE(umTexto(fb, conferida, QStringLiteral("select nome from clientes where id = 3")), QStringLiteral("Depois"));
@@ -737,7 +738,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.Conexao.sSenha = QStringLiteral("errada");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         try {
             r.ExecutarRestauracao(pasta + QStringLiteral("/BKP.FBK"), pasta + QStringLiteral("/YUX.FDB"), false);
             QFAIL("no error");
@@ -757,7 +758,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("ruim"));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString bkp = pasta + QStringLiteral("/RUIM.FBK");
         QFile f(bkp);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -785,7 +786,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.bLogBanco = comLog;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         c.opcoes.sArquivo = r.NomeArquivoBackup(pasta, QStringLiteral("FBR"), QStringLiteral("FBK"));
         r.BackupRestore();
@@ -813,7 +814,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.sArquivo = pasta + QStringLiteral("/FBR.FBK");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         zv::fb::Attachment outro = zv::fb::Attachment::connect(cliente(fb), como(fb, c.opcoes.Conexao.sCaminhoFDB));
         try {
             r.BackupRestore();
@@ -836,7 +837,7 @@ private slots:
         preparar(c, pasta);
         // The server cannot write there: the backup phase fails.
         c.opcoes.sArquivo = QStringLiteral("/nonexistent-folder/FBR.FBK");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.BackupRestore();
         QVERIFY(c.linhas.contains(QStringLiteral("Não foi possível Realizar o Backup:")));
         QVERIFY(c.mensagens.isEmpty());
@@ -867,7 +868,7 @@ private slots:
         c.opcoes.bLogBanco = true;
         c.opcoes.Tarefa = TTarefa::Backup;
         c.opcoes.bAutomatica = c.opcoes.bIconeVisivel = automaticaComIcone;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.DefinirRelogio([] { return kAgora; });
         c.opcoes.sArquivo = pasta + QStringLiteral("/BKP20240131_1530.FBK");
         // No customer folder: the upload step refuses, and the shutdown check after it never runs.
@@ -901,7 +902,7 @@ private slots:
         c.opcoes.bFTP = true;
         c.opcoes.bLogBanco = true;
         c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         QVERIFY_THROWS_EXCEPTION(zv::Error, r.BackupCompleto());
         QVERIFY(nadaDepois(c, pasta + QStringLiteral("/BKP.FBK")));
         QVERIFY(c.opcoes.sLogBkp.isEmpty());
@@ -916,7 +917,7 @@ private slots:
         c.opcoes.Conexao.sServidor = QStringLiteral("localhost/") + QString::number(fb.port);
         c.opcoes.bLogBanco = true;
         c.opcoes.sArquivo = pasta + QStringLiteral("/BKP.FBK");
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         r.BackupCompleto();
         QCOMPARE(c.linhas.filter(QStringLiteral("FBK: FDB = ")).size(), 1);
         QVERIFY(c.opcoes.sLogBkp.isEmpty());
@@ -939,7 +940,7 @@ private slots:
         TContextoTeste c;
         preparar(c, pasta);
         c.opcoes.bLogBanco = comLog;
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString logBkp = pasta + QStringLiteral("/LOGBKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoDAT, logBkp);
         c.linhas.clear();
@@ -962,7 +963,7 @@ private slots:
         const QString pasta = novaPasta(QStringLiteral("selecionado"));
         TContextoTeste c;
         preparar(c, pasta);
-        TRotinasBanco r(c);
+        TRotinasBanco r(c, c, c, c.opcoes);
         const QString bkp = pasta + QStringLiteral("/BKP.FBK");
         r.ExecutarBackup(c.opcoes.Conexao.sCaminhoFDB, bkp);
         c.linhas.clear();

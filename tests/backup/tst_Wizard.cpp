@@ -70,6 +70,14 @@ class tst_Wizard : public QObject {
         return *janela;
     }
 
+    // Points the window at a port where no database server listens.
+    static void semServidor(TfBackup &w)
+    {
+        TCamposConexao campos = w.Conexao();
+        campos.sServidor = QStringLiteral("127.0.0.1/1");
+        w.DefinirConexao(campos);
+    }
+
     QString arquivo(const QString &nome, const QByteArray &conteudo = "x")
     {
         const QString caminho = QDir(programa->path()).filePath(nome);
@@ -237,7 +245,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Zorvanti S/C Ltda. - Software [YUX]"));
         QCOMPARE(controle<QLabel>(w, "lbSis")->text(), QStringLiteral("YUX"));
         QCOMPARE(controle<QLineEdit>(w, "edtBanco")->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
-        QCOMPARE(w.sCaminhoDAT, QStringLiteral("/dados/yux/SYSTEM.DAT"));
+        QCOMPARE(w.Conexao().sCaminhoDAT, QStringLiteral("/dados/yux/SYSTEM.DAT"));
         QCOMPARE(w.PaginaAtual(), controle<QWidget>(w, "tsOpcoes"));
         QCOMPARE(w.TarefaSelecionada(), Tarefa::Nenhuma);
         QVERIFY(!controle<QPushButton>(w, "btnSalvar")->isVisible());
@@ -780,8 +788,10 @@ private slots:
         clicar(controle<QPushButton>(w, "btnAvancar"));
         controle<QLineEdit>(w, "edtDestino")->setText(arquivo(QStringLiteral("X.FBK")));
         clicar(controle<QPushButton>(w, "btnAvancar"));
-        w._Dominio = dominio;
-        w.sServidor = servidor;
+        w.DefinirDominio(dominio);
+        TCamposConexao campos = w.Conexao();
+        campos.sServidor = servidor;
+        w.DefinirConexao(campos);
         respostas.push_back(resposta);
         escolhas.push_back({escolhido});
         clicar(controle<QToolButton>(w, "btnNovoBanco"));
@@ -793,7 +803,7 @@ private slots:
         if (pergunta)
             QCOMPARE(mensagens[0].text, QStringLiteral("Deseja Alterar o Servidor para \"Localhost\"?"));
         QCOMPARE(controle<QLineEdit>(w, "edtBanco")->text(), banco);
-        QCOMPARE(w.sCaminhoFDB, banco.mid(banco.indexOf(u':') + 1));
+        QCOMPARE(w.Conexao().sCaminhoFDB, banco.mid(banco.indexOf(u':') + 1));
     }
 
     void newDatabaseServesOneRestoreOnly()
@@ -807,26 +817,24 @@ private slots:
         clicar(controle<QToolButton>(w, "btnNovoBanco"));
         QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/novo/TESTE.FDB"));
         // The scheduler's run never backs up the restore's target.
-        w.ExecucaoAutomatica = true;
-        QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
-        w.ExecucaoAutomatica = false;
+        QCOMPARE(w.Conexao(true).sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
         // A new task starts from the product's database again.
         clicar(controle<QPushButton>(w, "btnVoltar"));
         clicar(controle<QPushButton>(w, "btnVoltar"));
         clicar(controle<QRadioButton>(w, "rbBkpRes"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
-        QCOMPARE(w.sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
+        QCOMPARE(w.Conexao().sCaminhoFDB, QStringLiteral("/dados/yux/YUX.FDB"));
         QCOMPARE(controle<QLineEdit>(w, "edtBanco")->text(), QStringLiteral("localhost:/dados/yux/YUX.FDB"));
     }
 
     void saveLogWritesTheRunLog()
     {
         TfBackup &w = criar();
-        w.AdicionaLog(QStringLiteral("FBK: primeira"));
-        w.AdicionaLog(QStringLiteral("FBK: Início:  13/12/2026 01:00:00"));
+        controle<QPlainTextEdit>(w, "Log")->appendPlainText(QStringLiteral("FBK: primeira"));
+        controle<QPlainTextEdit>(w, "Log")->appendPlainText(QStringLiteral("FBK: Início:  13/12/2026 01:00:00"));
         const QString destino = QDir(programa->path()).filePath(QStringLiteral("salvo.LOG"));
         escolhas.push_back({destino});
-        w.btnSalvarClick();
+        controle<QPushButton>(w, "btnSalvar")->click();
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos[0].filter, QStringLiteral("LOG Backup|*.LOG"));
         QCOMPARE(QDir::cleanPath(dialogos[0].folder), QDir::cleanPath(programa->path()));
@@ -880,7 +888,7 @@ private slots:
         QFETCH(QString, pagina);
         QFETCH(bool, visivel);
         TfBackup &w = criar();
-        w.sServidor = QStringLiteral("127.0.0.1/1"); // a run started by mistake fails at once
+        semServidor(w); // a run started by mistake fails at once
         clicar(controle<QRadioButton>(w, "rbRestaurar"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
         controle<QLineEdit>(w, "edtDestino")->setText(arquivo(QStringLiteral("YUX.FBK")));
@@ -964,6 +972,18 @@ private slots:
         clicar(controle<QRadioButton>(w, "rbBackup"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
         QCOMPARE(controle<QLineEdit>(w, "edtDestino")->text(), QStringLiteral("/bkp/padrao"));
+    }
+
+    void scheduleTimeSlotsStandInFourColumnsOfTwelve()
+    {
+        TfBackup &w = criar();
+        controle<QStackedWidget>(w, "PageControl1")->setCurrentWidget(controle<QWidget>(w, "tsAgendar"));
+        controle<QTabWidget>(w, "pcAgendar")->setCurrentWidget(controle<QWidget>(w, "tsFrequencia"));
+        auto *horarios = controle<QListWidget>(w, "clbHorarios");
+        QTRY_VERIFY(horarios->isVisible());
+        w.resize(w.size() + QSize(120, 90));
+        QTRY_COMPARE(horarios->gridSize(), QSize(std::max(1, horarios->viewport()->width() / 4 - 1),
+                                                 std::max(1, horarios->viewport()->height() / 12)));
     }
 
     void scheduleEditorRunsBehindTheOverlayThenTheScheduleIsReloaded()
@@ -1167,7 +1187,7 @@ private slots:
     {
         TfBackup &w = criar();
         const QSize tamanho = w.size();
-        w.sServidor = QStringLiteral("127.0.0.1/1"); // nothing listens there
+        semServidor(w); // nothing listens there
         clicar(controle<QRadioButton>(w, "rbBkpRes"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
         clicar(controle<TYUXCheckBox>(w, "ckVerbose"));

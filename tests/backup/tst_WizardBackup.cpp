@@ -61,11 +61,13 @@ class tst_WizardBackup : public QObject {
     {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.sServidor = fb.serverText();
-        w.sCaminhoFDB = pastaBanco + QStringLiteral("/YUX.FDB");
-        w.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
-        w.sUsuario = fb.user;
-        w.sSenha = fb.password;
+        TCamposConexao campos = w.Conexao();
+        campos.sServidor = fb.serverText();
+        campos.sCaminhoFDB = pastaBanco + QStringLiteral("/YUX.FDB");
+        campos.sCaminhoDAT = pastaBanco + QStringLiteral("/SYSTEM.DAT");
+        campos.sUsuario = fb.user;
+        campos.sSenha = fb.password;
+        w.DefinirConexao(campos);
         clicar(controle<QRadioButton>(w, "rbBackup"));
         clicar(controle<QPushButton>(w, "btnAvancar"));
         controle<QLineEdit>(w, "edtDestino")->setText(pastaBackup);
@@ -170,7 +172,7 @@ private slots:
         QVERIFY2(restauracao.contains(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso")),
                  qPrintable(restauracao.join(u'|')));
         QVERIFY(restauracao.contains(QStringLiteral("FBK: Restauração Finalizada")));
-        QCOMPARE(w.BKPDIR, QFileInfo(zip).path() + QStringLiteral("/BKP"));
+        QCOMPARE(w.BKPDIR(), QFileInfo(zip).path() + QStringLiteral("/BKP"));
         QCOMPARE(mensagens.last().text, QStringLiteral("Término da Restauração do Backup"));
         const QStringList guardados = QDir(pastaBanco).entryList({QStringLiteral("*_YUX.FDB")}, QDir::Files);
         QCOMPARE(guardados.size(), 1);

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "backup/core/uContextoExecucao.h"
+#include "backup/core/uOpcoesExecucao.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <functional>
 
-// The window as the runs see it: options and fields as plain values, every line, message and
-// question recorded, questions answered from a script.
+// The window as the runs see it: every line, message and question recorded, questions answered
+// from a script; the run's options beside them as plain values (a run takes `opcoes` with the
+// roles: `TRotinasBanco r(c, c, c, c.opcoes)`).
 class TContextoTeste : public TContextoExecucao {
 public:
     TOpcoesExecucao opcoes;
@@ -66,7 +68,6 @@ public:
     void MostrarBotaoFechar(bool v) override { fecharVisivel = v; }
     bool JanelaVisivel() const override { return janela; }
     bool JanelaNormal() const override { return normal; }
-    TOpcoesExecucao &Opcoes() override { return opcoes; }
     bool DriveDisponivel(QChar) override { return drive; }
 
     bool LogVazio() const override { return linhas.isEmpty(); }

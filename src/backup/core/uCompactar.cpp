@@ -1,6 +1,7 @@
 #include "backup/core/uCompactar.h"
 
-#include "backup/core/uContextoExecucao.h"
+#include "backup/core/uOpcoesExecucao.h"
+#include "backup/core/uPapeisExecucao.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@ const QStringList TCompactar::ExtensoesSemCompressao = {
     "gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
     "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
 
-TCompactar::TCompactar(TContextoExecucao &contexto) : m_ctx(contexto)
+TCompactar::TCompactar(TRegistroExecucao &registro, TAvisoExecucao &aviso, TCancelamentoExecucao &cancelamento,
+                       const TOpcoesExecucao &opcoes)
+    : m_registro(registro), m_aviso(aviso), m_cancelamento(cancelamento), m_opcoes(opcoes)
 {
     m_zip.setStoredExtensions(ExtensoesSemCompressao);
     m_zip.setDeflateLevel(6);
@@ -92,7 +95,7 @@ void TCompactar::IncluirOutro(QList<zv::archive::Entry> &lista, const QString &c
     if (f.kind == Kind::Missing || f.kind == Kind::Folder)
         return;
     if (f.kind == Kind::Other) {
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Ignorado, não é um arquivo comum: ") + caminho);
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Ignorado, não é um arquivo comum: ") + caminho);
         return;
     }
     if (f.link && f.owner != currentUser()) {
@@ -102,7 +105,7 @@ void TCompactar::IncluirOutro(QList<zv::archive::Entry> &lista, const QString &c
         const bool dentro = pasta.kind == Kind::Folder && f.owner == pasta.owner &&
                             f.target.startsWith(pasta.target + u'/');
         if (!dentro) {
-            m_ctx.AdicionarLog(QStringLiteral("ZIP: Ignorado, link para arquivo de outro usuário: ") + caminho);
+            m_registro.AdicionarLog(QStringLiteral("ZIP: Ignorado, link para arquivo de outro usuário: ") + caminho);
             return;
         }
     }
@@ -112,16 +115,16 @@ void TCompactar::IncluirOutro(QList<zv::archive::Entry> &lista, const QString &c
 QList<zv::archive::Entry> TCompactar::ListaArquivos() const
 {
     QList<zv::archive::Entry> lista;
-    const QString arquivo = m_ctx.Opcoes().sArquivo;
+    const QString arquivo = m_opcoes.sArquivo;
     lista.append({arquivo, NomeGuardado(arquivo)});
-    const QString logBkp = m_ctx.Opcoes().sLogBkp;
+    const QString logBkp = m_opcoes.sLogBkp;
     if (!logBkp.isEmpty() && QFileInfo(logBkp).isFile())
         lista.append({logBkp, NomeGuardado(logBkp)});
     // A scheduled run packs them whatever the window looks like (minimised, it still counts as
     // visible on desktops without a notification area).
-    if (!m_ctx.Opcoes().bOutrosArquivos && !m_ctx.Opcoes().bAutomatica)
+    if (!m_opcoes.bOutrosArquivos && !m_opcoes.bAutomatica)
         return lista;
-    for (const QString &entrada : m_ctx.Opcoes().lOutrosArquivos) {
+    for (const QString &entrada : m_opcoes.lOutrosArquivos) {
         if (!entrada.contains(QStringLiteral("*."))) {
             IncluirOutro(lista, entrada, QFileInfo(entrada).absolutePath());
             continue;
@@ -169,53 +172,53 @@ void TCompactar::CopiarArquivo(const QString &arquivo, const QString &destino)
 
 void TCompactar::ZipMessage(const Event &evento)
 {
-    const bool verbose = m_ctx.Opcoes().bVerbose;
+    const bool verbose = m_opcoes.bVerbose;
     switch (evento.kind) {
     case EventKind::Adding:
         if (verbose)
-            m_ctx.AdicionarLog(QStringLiteral("Compactando ") + evento.name);
+            m_registro.AdicionarLog(QStringLiteral("Compactando ") + evento.name);
         break;
     case EventKind::NothingFound:
-        m_ctx.AdicionarLog(QStringLiteral("Nenhum Arquivo foi Encontrado"));
+        m_registro.AdicionarLog(QStringLiteral("Nenhum Arquivo foi Encontrado"));
         break;
     case EventKind::Extracting:
         if (verbose)
-            m_ctx.AdicionarLog(QStringLiteral("Arquivo Descompactado ") + evento.name);
+            m_registro.AdicionarLog(QStringLiteral("Arquivo Descompactado ") + evento.name);
         break;
     }
     if (verbose)
-        m_ctx.ProcessarMensagens();
+        m_cancelamento.ProcessarMensagens();
 }
 
 void TCompactar::ZipItemProgress(const Progress &progresso)
 {
     // One scale for the whole operation: percent of all bytes, the label naming the item.
-    m_ctx.TextoProgresso(progresso.itemName);
-    m_ctx.DefinirProgresso(progresso.totalPercent(), 100);
-    m_ctx.ProcessarMensagens();
+    m_registro.TextoProgresso(progresso.itemName);
+    m_registro.DefinirProgresso(progresso.totalPercent(), 100);
+    m_cancelamento.ProcessarMensagens();
 }
 
 void TCompactar::CompactarBackup()
 {
-    m_ctx.AdicionarLog(QString());
-    m_ctx.AdicionarLog(QStringLiteral("ZIP: Aguarde... Incluindo arquivos"));
-    m_ctx.CursorEspera(true);
-    m_ctx.DefinirProgresso(0, 100);
-    m_ctx.TextoProgresso(QString());
-    m_ctx.MostrarProgresso(true);
-    m_ctx.ProcessarMensagens();
+    m_registro.AdicionarLog(QString());
+    m_registro.AdicionarLog(QStringLiteral("ZIP: Aguarde... Incluindo arquivos"));
+    m_registro.CursorEspera(true);
+    m_registro.DefinirProgresso(0, 100);
+    m_registro.TextoProgresso(QString());
+    m_registro.MostrarProgresso(true);
+    m_cancelamento.ProcessarMensagens();
 
-    const QString arquivo = m_ctx.Opcoes().sArquivo;
+    const QString arquivo = m_opcoes.sArquivo;
     const QString arquivoZip = NomeArquivoZip(arquivo);
     int sucesso = 0;
     bool cancelado = false;
     bool completo = false; // archive written and read back with every listed file
     std::optional<QString> erro;
 
-    if (arquivo.toUpper().contains(QStringLiteral("A:")) && !m_ctx.DriveDisponivel(u'A')) {
-        cancelado = !m_ctx.Mensagem(
+    if (arquivo.toUpper().contains(QStringLiteral("A:")) && !m_aviso.DriveDisponivel(u'A')) {
+        cancelado = !m_aviso.Mensagem(
             QStringLiteral("O Disquete não esta no Drive\r\rClique em \"OK\" quando estiver pronto."),
-            QStringLiteral("Validação"), TContextoExecucao::TIcone::Aviso, true);
+            QStringLiteral("Validação"), TAvisoExecucao::TIcone::Aviso, true);
     }
 
     if (!cancelado) {
@@ -241,12 +244,12 @@ void TCompactar::CompactarBackup()
         }
         if (!mensagem.isEmpty()) {
             sucesso = 0;
-            m_ctx.AdicionarLog(QStringLiteral("ZIP: ") + mensagem);
-            m_ctx.RegistraMensagemLog(mensagem);
+            m_registro.AdicionarLog(QStringLiteral("ZIP: ") + mensagem);
+            m_registro.RegistraMensagemLog(mensagem);
             erro = QStringLiteral("O Erro Abaixo foi Enviado pela DLL de Compressão:\r\r(") + mensagem +
                    QStringLiteral(")\rBackup não foi realizado com Sucesso!");
         } else {
-            m_ctx.RegistraMensagemLog(QStringLiteral("Concluído"));
+            m_registro.RegistraMensagemLog(QStringLiteral("Concluído"));
         }
     }
 
@@ -254,30 +257,30 @@ void TCompactar::CompactarBackup()
     // only copy of the backup.
     if (completo) {
         QFile::remove(arquivo);
-        if (!m_ctx.Opcoes().sLogBkp.isEmpty())
-            QFile::remove(m_ctx.Opcoes().sLogBkp);
+        if (!m_opcoes.sLogBkp.isEmpty())
+            QFile::remove(m_opcoes.sLogBkp);
     } else {
-        m_ctx.AdicionarLog(cancelado
-                               ? QStringLiteral("ZIP: Arquivos de backup mantidos: compactação cancelada")
-                               : QStringLiteral("ZIP: Arquivos de backup mantidos: o arquivo compactado não está completo"));
+        m_registro.AdicionarLog(cancelado
+                                    ? QStringLiteral("ZIP: Arquivos de backup mantidos: compactação cancelada")
+                                    : QStringLiteral("ZIP: Arquivos de backup mantidos: o arquivo compactado não está completo"));
     }
-    m_ctx.CursorEspera(false);
+    m_registro.CursorEspera(false);
 
-    const bool mostrar = m_ctx.JanelaVisivel() && !m_ctx.Opcoes().bDesligar &&
-                         !m_ctx.Opcoes().bFTP && !m_ctx.Opcoes().bAutomatica;
+    const bool mostrar = m_aviso.JanelaVisivel() && !m_opcoes.bDesligar &&
+                         !m_opcoes.bFTP && !m_opcoes.bAutomatica;
     if (sucesso > 0 && completo && QFileInfo::exists(arquivoZip)) {
         if (mostrar)
-            m_ctx.Mensagem(QStringLiteral("Backup realizado com Sucesso !"), QStringLiteral("Zip"),
-                           TContextoExecucao::TIcone::Informacao);
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Backup Finalizado."));
+            m_aviso.Mensagem(QStringLiteral("Backup realizado com Sucesso !"), QStringLiteral("Zip"),
+                             TAvisoExecucao::TIcone::Informacao);
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Backup Finalizado."));
     } else {
         if (mostrar)
-            m_ctx.Mensagem(QStringLiteral("Erro na realização do Backup !\r\rVerifique se ninguém está "
+            m_aviso.Mensagem(QStringLiteral("Erro na realização do Backup !\r\rVerifique se ninguém está "
                                           "usando o sistema e tente refazê-lo!!!"),
-                           QStringLiteral("Zip"), TContextoExecucao::TIcone::Erro);
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Seu Backup não finalizou corretamente"));
+                           QStringLiteral("Zip"), TAvisoExecucao::TIcone::Erro);
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Seu Backup não finalizou corretamente"));
     }
-    m_ctx.MostrarProgresso(false);
+    m_registro.MostrarProgresso(false);
 
     if (erro)
         throw zv::Error(*erro);
@@ -294,15 +297,15 @@ QString TCompactar::PastaExtracao(const QString &pastaZip)
     if (!existe || (existente.kind == PathFacts::Kind::Folder && !existente.link && QDir().rmdir(bkp))) {
         if (makePrivateFolder(bkp))
             return bkp;
-        m_ctx.AdicionarLog(linhaCriar + bkp + u'"');
+        m_registro.AdicionarLog(linhaCriar + bkp + u'"');
     } else {
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Não foi possível Remover o Diretório \"") + bkp + u'"');
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Não foi possível Remover o Diretório \"") + bkp + u'"');
     }
     const QString nova = makeUniquePrivateFolder(bkp + u'-');
     if (nova.isEmpty())
-        m_ctx.AdicionarLog(linhaCriar + bkp + QStringLiteral("-XXXXXX\""));
+        m_registro.AdicionarLog(linhaCriar + bkp + QStringLiteral("-XXXXXX\""));
     else
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Extraindo em \"") + nova + u'"');
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Extraindo em \"") + nova + u'"');
     return nova;
 }
 
@@ -310,16 +313,16 @@ bool TCompactar::ExtrairBackup(QString &principal, QString &log)
 {
     principal.clear();
     log.clear();
-    m_ctx.AdicionarLog(QStringLiteral("ZIP: Aguarde... Extraindo arquivos"));
-    m_ctx.DefinirProgresso(0, 100);
-    m_ctx.TextoProgresso(QString());
-    m_ctx.MostrarProgresso(true);
+    m_registro.AdicionarLog(QStringLiteral("ZIP: Aguarde... Extraindo arquivos"));
+    m_registro.DefinirProgresso(0, 100);
+    m_registro.TextoProgresso(QString());
+    m_registro.MostrarProgresso(true);
 
-    const QString arquivoZip = m_ctx.Opcoes().sArquivo;
+    const QString arquivoZip = m_opcoes.sArquivo;
     BKPDIR = PastaExtracao(QFileInfo(arquivoZip).absolutePath());
     if (BKPDIR.isEmpty()) {
-        m_ctx.MostrarProgresso(false);
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
+        m_registro.MostrarProgresso(false);
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
         return false;
     }
 
@@ -339,24 +342,24 @@ bool TCompactar::ExtrairBackup(QString &principal, QString &log)
         }
         sucesso = m_zip.extractFlat(arquivoZip, BKPDIR);
     } catch (...) {
-        m_ctx.MostrarProgresso(false);
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
+        m_registro.MostrarProgresso(false);
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
         throw;
     }
 
-    m_ctx.MostrarProgresso(false);
+    m_registro.MostrarProgresso(false);
     // The server restores from these files: it may read the backups, and only those.
     if (!principal.isEmpty() || !log.isEmpty())
         shareWithGroup(BKPDIR, kGrupoServidor, 0710);
     for (const QString &backup : {principal, log}) {
         if (!backup.isEmpty() && shareWithGroup(backup, kGrupoServidor, 0640) == ShareResult::NotAllowed)
-            m_ctx.AdicionarLog(QStringLiteral("ZIP: O servidor de banco de dados (grupo \"") + kGrupoServidor +
-                               QStringLiteral("\") pode não conseguir ler \"") + backup + u'"');
+            m_registro.AdicionarLog(QStringLiteral("ZIP: O servidor de banco de dados (grupo \"") + kGrupoServidor +
+                                    QStringLiteral("\") pode não conseguir ler \"") + backup + u'"');
     }
     if (sucesso > 0 && QFileInfo::exists(arquivoZip)) {
-        m_ctx.AdicionarLog(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso"));
+        m_registro.AdicionarLog(QStringLiteral("ZIP: Arquivos Extraidos com Sucesso"));
         return true;
     }
-    m_ctx.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
+    m_registro.AdicionarLog(QStringLiteral("ZIP: Falha ao Extrair Arquivos"));
     return false;
 }

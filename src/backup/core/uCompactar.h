@@ -7,14 +7,19 @@
 #include <QString>
 #include <QStringList>
 
-class TContextoExecucao;
+class TAvisoExecucao;
+class TCancelamentoExecucao;
+class TRegistroExecucao;
+struct TOpcoesExecucao;
 
 // Packing of a backup run's files into a ZIP archive beside the backup file, and extraction of
 // an archive for a restore. Runs on the caller's thread; the window stays alive through the
-// context's ProcessarMensagens.
+// cancel role's ProcessarMensagens. It reads the run's options (the file, the other files, the
+// log database's backup) and never asks a question.
 class TCompactar {
 public:
-    explicit TCompactar(TContextoExecucao &contexto);
+    TCompactar(TRegistroExecucao &registro, TAvisoExecucao &aviso, TCancelamentoExecucao &cancelamento,
+               const TOpcoesExecucao &opcoes);
 
     // Packs the run's files into a fresh archive that takes the archive's name only once it
     // read back complete; deletes the plain backup files only then. Raises when packing or the
@@ -55,6 +60,9 @@ private:
     // A private extraction folder made now beside the archive; empty when none could be made.
     QString PastaExtracao(const QString &pastaZip);
 
-    TContextoExecucao &m_ctx;
+    TRegistroExecucao &m_registro;
+    TAvisoExecucao &m_aviso;
+    TCancelamentoExecucao &m_cancelamento;
+    const TOpcoesExecucao &m_opcoes;
     zv::archive::ZipArchive m_zip;
 };

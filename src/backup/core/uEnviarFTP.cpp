@@ -2,7 +2,8 @@
 
 #include "backup/core/uCompactar.h"
 #include "backup/core/uContasInternas.h"
-#include "backup/core/uContextoExecucao.h"
+#include "backup/core/uOpcoesExecucao.h"
+#include "backup/core/uPapeisExecucao.h"
 #include "shared/core/uTFuncoes.h"
 
 #include <QFileInfo>
@@ -59,7 +60,11 @@ const QString kCanceladoPeloUsuario = QStringLiteral("Envio ao FTP cancelado pel
 
 } // namespace
 
-TEnviarFTP::TEnviarFTP(TContextoExecucao &contexto) : m_ctx(contexto) {}
+TEnviarFTP::TEnviarFTP(TRegistroExecucao &registro, TAvisoExecucao &aviso, TCancelamentoExecucao &cancelamento,
+                       TOpcoesExecucao &opcoes)
+    : m_registro(registro), m_aviso(aviso), m_cancelamento(cancelamento), m_opcoes(opcoes)
+{
+}
 
 zv::ftp::Settings TEnviarFTP::ContaSuporte()
 {
@@ -105,32 +110,32 @@ QString TEnviarFTP::PastaAgendada(const QString &pasta)
 
 void TEnviarFTP::RegistrarErro(const zv::Error &erro)
 {
-    m_ctx.AdicionarLog(QStringLiteral("FTP: ") + erro.message());
+    m_registro.AdicionarLog(QStringLiteral("FTP: ") + erro.message());
     const auto *ftp = dynamic_cast<const zv::ftp::Error *>(&erro);
-    m_ctx.AdicionarLog(QStringLiteral("FTP: ") + (ftp ? ftp->typeName() : QStringLiteral("Error")));
+    m_registro.AdicionarLog(QStringLiteral("FTP: ") + (ftp ? ftp->typeName() : QStringLiteral("Error")));
 }
 
 void TEnviarFTP::IdFTP1WorkBegin(qint64 esperado)
 {
-    if (m_ctx.Opcoes().Tarefa == TTarefa::Backup) {
-        m_ctx.MostrarProgresso(true);
-        m_ctx.MostrarBotaoCancelarFTP(true);
-        m_ctx.MostrarBotaoFechar(false);
+    if (m_opcoes.Tarefa == TTarefa::Backup) {
+        m_registro.MostrarProgresso(true);
+        m_registro.MostrarBotaoCancelarFTP(true);
+        m_registro.MostrarBotaoFechar(false);
     }
     m_posicao = 0;
     m_maximo = esperado;
-    m_ctx.DefinirProgresso(m_posicao, m_maximo);
-    m_ctx.ProcessarMensagens();
+    m_registro.DefinirProgresso(m_posicao, m_maximo);
+    m_cancelamento.ProcessarMensagens();
 }
 
 bool TEnviarFTP::IdFTP1Work(qint64 feito)
 {
     m_posicao = feito;
-    m_ctx.DefinirProgresso(m_posicao, m_maximo);
-    m_ctx.TextoProgresso(TextoProgresso(m_posicao, m_maximo));
-    m_ctx.ProcessarMensagens();
+    m_registro.DefinirProgresso(m_posicao, m_maximo);
+    m_registro.TextoProgresso(TextoProgresso(m_posicao, m_maximo));
+    m_cancelamento.ProcessarMensagens();
     if (CancelarFTP) {
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Envio Cancelado pelo Usuário"));
+        m_registro.AdicionarLog(QStringLiteral("FTP: Envio Cancelado pelo Usuário"));
         return false;
     }
     return true;
@@ -138,25 +143,25 @@ bool TEnviarFTP::IdFTP1Work(qint64 feito)
 
 void TEnviarFTP::IdFTP1WorkEnd(bool concluido)
 {
-    const bool backup = m_ctx.Opcoes().Tarefa == TTarefa::Backup;
-    const bool automatica = m_ctx.Opcoes().bAutomatica;
+    const bool backup = m_opcoes.Tarefa == TTarefa::Backup;
+    const bool automatica = m_opcoes.bAutomatica;
     if (m_ftp.isConnected() && (backup || automatica)) {
         m_ftp.quit();
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+        m_registro.AdicionarLog(QStringLiteral("FTP: Desconectado"));
     }
-    m_ctx.MostrarProgresso(false);
-    m_ctx.TextoProgresso(QString());
+    m_registro.MostrarProgresso(false);
+    m_registro.TextoProgresso(QString());
     // A full bar alone is no success: a refused or failed transfer of an empty file fills it.
     if (concluido && m_posicao == m_maximo) {
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Backup Enviado com Sucesso"));
+        m_registro.AdicionarLog(QStringLiteral("FTP: Backup Enviado com Sucesso"));
         // A list of files ends with one box of its own.
-        if (backup && !m_ctx.Opcoes().bDesligar && !automatica)
-            m_ctx.Mensagem(QStringLiteral("Backup Enviado ao FTP da Zorvanti com Sucesso"),
-                           QStringLiteral("FTP"), TContextoExecucao::TIcone::Informacao);
+        if (backup && !m_opcoes.bDesligar && !automatica)
+            m_aviso.Mensagem(QStringLiteral("Backup Enviado ao FTP da Zorvanti com Sucesso"),
+                             QStringLiteral("FTP"), TAvisoExecucao::TIcone::Informacao);
     }
     if (backup) {
-        m_ctx.MostrarBotaoCancelarFTP(false);
-        m_ctx.MostrarBotaoFechar(true);
+        m_registro.MostrarBotaoCancelarFTP(false);
+        m_registro.MostrarBotaoFechar(true);
     }
 }
 
@@ -186,45 +191,45 @@ void TEnviarFTP::EnviarFTP()
         m_ftp.quit();
 
     const QString obrigatoria = QStringLiteral("Pasta é de Preenchimento Obrigatório");
-    const QString digitada = m_ctx.Opcoes().sPastaFTP;
+    const QString digitada = m_opcoes.sPastaFTP;
     if (digitada.trimmed().isEmpty()) {
-        m_ctx.AdicionarLog(obrigatoria);
+        m_registro.AdicionarLog(obrigatoria);
         throw zv::Error(obrigatoria);
     }
     const QString cliente = NormalizarPasta(digitada);
-    m_ctx.Opcoes().sPastaFTP = cliente;
+    m_opcoes.sPastaFTP = cliente;
     if (cliente.isEmpty()) {
-        m_ctx.AdicionarLog(obrigatoria);
+        m_registro.AdicionarLog(obrigatoria);
         throw zv::Error(obrigatoria);
     }
 
-    const bool backup = m_ctx.Opcoes().Tarefa == TTarefa::Backup;
+    const bool backup = m_opcoes.Tarefa == TTarefa::Backup;
     if (backup)
-        m_ctx.AdicionarLog(QString());
-    m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
-    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
+        m_registro.AdicionarLog(QString());
+    m_registro.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
+    m_registro.AdicionarLog(QStringLiteral("FTP: Conectando..."));
     const zv::ftp::Settings conta = ContaSuporte();
     VerificarConta(conta);
     m_ftp.connectToHost(conta);
 
-    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
+    m_registro.AdicionarLog(QStringLiteral("FTP: Conectado"));
     if (!m_ftp.isConnected()) {
-        m_ctx.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
-        if (!m_ctx.Opcoes().bDesligar)
-            m_ctx.Mensagem(QStringLiteral("Não foi possível conectar ao FTP"), QStringLiteral("FTP"),
-                           TContextoExecucao::TIcone::Aviso);
+        m_registro.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
+        if (!m_opcoes.bDesligar)
+            m_aviso.Mensagem(QStringLiteral("Não foi possível conectar ao FTP"), QStringLiteral("FTP"),
+                             TAvisoExecucao::TIcone::Aviso);
         return;
     }
 
     auto desconectar = [this] {
         if (m_ftp.isConnected()) {
             m_ftp.quit();
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+            m_registro.AdicionarLog(QStringLiteral("FTP: Desconectado"));
         }
     };
     // One folder step: true when done.
     auto passo = [this](const QString &linha, const std::function<void()> &acao) {
-        m_ctx.AdicionarLog(linha);
+        m_registro.AdicionarLog(linha);
         try {
             acao();
             return true;
@@ -238,7 +243,7 @@ void TEnviarFTP::EnviarFTP()
     // Creating a folder that exists fails with a reply every server words its own way: the
     // folder counts as there when it can be entered, and only then is the refusal dropped.
     auto criar = [this](const QString &linha, const QString &caminho) {
-        m_ctx.AdicionarLog(linha);
+        m_registro.AdicionarLog(linha);
         try {
             m_ftp.makeDirectory(caminho);
             return true;
@@ -262,32 +267,32 @@ void TEnviarFTP::EnviarFTP()
     try {
         // Every folder is named from the login folder, for creating and entering alike: an
         // account that sees the whole server logs in below its root.
-        const QString sistema = m_ctx.Opcoes().sSistema;
+        const QString sistema = m_opcoes.sSistema;
         const QString pastaSistema = m_ftp.currentDirectory() + sistema + u'/';
         const QString pastaClientes = pastaSistema + QStringLiteral("CIDADES/");
         const QString pastaCliente = pastaClientes + cliente + u'/';
         criar(QStringLiteral("FTP: Criando Pasta do Sistema"), pastaSistema);
         if (!passo(QStringLiteral("FTP: Acessando Pasta do Sistema"), [&] { m_ftp.changeDirectory(pastaSistema); }))
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta do Sistema"));
+            m_registro.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta do Sistema"));
         criar(QStringLiteral("FTP: Criando Pasta Raiz de Clientes"), pastaClientes);
         if (!passo(QStringLiteral("FTP: Acessando Pasta Raiz de Clientes"), [&] { m_ftp.changeDirectory(pastaClientes); }))
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta de Clientes"));
+            m_registro.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta de Clientes"));
         if (!criar(QStringLiteral("FTP: Criando Pasta do Cliente \"") + cliente + u'"', pastaCliente))
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi possível criar Pasta do Cliente"));
+            m_registro.AdicionarLog(QStringLiteral("FTP: Não foi possível criar Pasta do Cliente"));
         if (!passo(QStringLiteral("FTP: Acessando Pasta do Cliente"), [&] { m_ftp.changeDirectory(pastaCliente); })) {
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + cliente + u'"');
-            m_ctx.AdicionarLog(kEnvioCancelado);
+            m_registro.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + cliente + u'"');
+            m_registro.AdicionarLog(kEnvioCancelado);
             desconectar();
             // The run did not send: its caller records the failure and skips its later steps.
             throw PastaInacessivel(cliente);
         }
 
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
+        m_registro.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
         if (backup) {
-            const QString arquivo = m_ctx.Opcoes().sArquivo;
-            if (!Enviar(m_ctx.Opcoes().bZIP ? TCompactar::NomeArquivoZip(arquivo) : arquivo))
+            const QString arquivo = m_opcoes.sArquivo;
+            if (!Enviar(m_opcoes.bZIP ? TCompactar::NomeArquivoZip(arquivo) : arquivo))
                 throw zv::Error(kCanceladoPeloUsuario);
-        } else if (m_ctx.Opcoes().Tarefa == TTarefa::EnviarFTP) {
+        } else if (m_opcoes.Tarefa == TTarefa::EnviarFTP) {
             EnviarListaFTP();
         }
     } catch (...) {
@@ -299,27 +304,27 @@ void TEnviarFTP::EnviarFTP()
 
 void TEnviarFTP::EnviarListaFTP()
 {
-    m_ctx.MostrarProgresso(true);
-    m_ctx.MostrarBotaoCancelarFTP(true);
-    m_ctx.MostrarBotaoFechar(false);
+    m_registro.MostrarProgresso(true);
+    m_registro.MostrarBotaoCancelarFTP(true);
+    m_registro.MostrarBotaoFechar(false);
     auto restaurar = [this] {
-        m_ctx.MostrarProgresso(false);
-        m_ctx.MostrarBotaoCancelarFTP(false);
-        m_ctx.MostrarBotaoFechar(true);
+        m_registro.MostrarProgresso(false);
+        m_registro.MostrarBotaoCancelarFTP(false);
+        m_registro.MostrarBotaoFechar(true);
     };
 
-    const QStringList lista = m_ctx.Opcoes().lListaFTP;
+    const QStringList lista = m_opcoes.lListaFTP;
     const qsizetype n = lista.size();
     qsizetype enviados = 0;
     try {
         for (qsizetype i = 0; i < n; ++i) {
             const QString &caminho = lista.at(i);
             const QString contador = QStringLiteral("FTP: Enviando: {%1/%2}").arg(i + 1).arg(n);
-            if (m_ctx.JanelaNormal() && caminho.size() >= 40 && caminho.size() <= 49) {
-                m_ctx.AdicionarLog(contador);
-                m_ctx.AdicionarLog(caminho);
+            if (m_aviso.JanelaNormal() && caminho.size() >= 40 && caminho.size() <= 49) {
+                m_registro.AdicionarLog(contador);
+                m_registro.AdicionarLog(caminho);
             } else {
-                m_ctx.AdicionarLog(contador + u' ' + caminho);
+                m_registro.AdicionarLog(contador + u' ' + caminho);
             }
             if (Enviar(caminho))
                 ++enviados;
@@ -337,13 +342,13 @@ void TEnviarFTP::EnviarListaFTP()
     // Success only when every file went.
     if (enviados == n && m_ftp.isConnected()) {
         m_ftp.quit();
-        m_ctx.AdicionarLog(n < 2 ? QStringLiteral("FTP: Arquivo Enviado com Sucesso")
-                                 : QStringLiteral("FTP: Arquivos Enviados com Sucesso"));
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
-        if (!m_ctx.Opcoes().bDesligar)
-            m_ctx.Mensagem(n < 2 ? QStringLiteral("Arquivo Enviado ao FTP da Zorvanti com Sucesso")
-                                 : QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"),
-                           QStringLiteral("FTP"), TContextoExecucao::TIcone::Informacao);
+        m_registro.AdicionarLog(n < 2 ? QStringLiteral("FTP: Arquivo Enviado com Sucesso")
+                                      : QStringLiteral("FTP: Arquivos Enviados com Sucesso"));
+        m_registro.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+        if (!m_opcoes.bDesligar)
+            m_aviso.Mensagem(n < 2 ? QStringLiteral("Arquivo Enviado ao FTP da Zorvanti com Sucesso")
+                                   : QStringLiteral("Arquivos Enviados ao FTP da Zorvanti com Sucesso"),
+                           QStringLiteral("FTP"), TAvisoExecucao::TIcone::Informacao);
     }
 }
 
@@ -353,10 +358,10 @@ void TEnviarFTP::EnviarFTPAgendado()
         return;
     if (m_ftp.isConnected())
         m_ftp.quit();
-    m_ctx.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
-    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectando..."));
+    m_registro.AdicionarLog(QStringLiteral("FTP: Enviando Backup para FTP"));
+    m_registro.AdicionarLog(QStringLiteral("FTP: Conectando..."));
 
-    const TDestinoFTP destino = m_ctx.Opcoes().DestinoFTP;
+    const TDestinoFTP destino = m_opcoes.DestinoFTP;
     VerificarCampo(QStringLiteral("Porta"), destino.Porta);
     const QString pasta = PastaAgendada(destino.Pasta);
     zv::ftp::Settings s;
@@ -374,20 +379,20 @@ void TEnviarFTP::EnviarFTPAgendado()
     VerificarConta(s);
     m_ftp.connectToHost(s);
 
-    m_ctx.AdicionarLog(QStringLiteral("FTP: Conectado"));
+    m_registro.AdicionarLog(QStringLiteral("FTP: Conectado"));
     if (!m_ftp.isConnected()) {
-        m_ctx.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
+        m_registro.AdicionarLog(QStringLiteral("Não foi possível conectar ao FTP"));
         return;
     }
     auto desconectar = [this] {
         if (m_ftp.isConnected()) {
             m_ftp.quit();
-            m_ctx.AdicionarLog(QStringLiteral("FTP: Desconectado"));
+            m_registro.AdicionarLog(QStringLiteral("FTP: Desconectado"));
         }
     };
 
     try {
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Acessando Pasta"));
+        m_registro.AdicionarLog(QStringLiteral("FTP: Acessando Pasta"));
         // The folder is taken from the login folder, which is the root for an account locked
         // into its folder; for one that sees the whole server, a folder given from the
         // server's root is tried next.
@@ -407,14 +412,14 @@ void TEnviarFTP::EnviarFTPAgendado()
                 if (i + 1 < candidatas.size())
                     continue;
                 RegistrarErro(e);
-                m_ctx.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + pasta + u'"');
-                m_ctx.AdicionarLog(kEnvioCancelado);
+                m_registro.AdicionarLog(QStringLiteral("FTP: Não foi Possível Acessar a pasta \"") + pasta + u'"');
+                m_registro.AdicionarLog(kEnvioCancelado);
                 desconectar();
                 throw PastaInacessivel(pasta);
             }
         }
-        m_ctx.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
-        if (!Enviar(m_ctx.Opcoes().sArquivoAgendado))
+        m_registro.AdicionarLog(QStringLiteral("FTP: Pronto para Envio"));
+        if (!Enviar(m_opcoes.sArquivoAgendado))
             throw zv::Error(kCanceladoPeloUsuario);
     } catch (...) {
         desconectar();

@@ -4,14 +4,19 @@
 
 #include <QString>
 
-class TContextoExecucao;
+class TAvisoExecucao;
+class TCancelamentoExecucao;
+class TRegistroExecucao;
+struct TOpcoesExecucao;
 
 // Uploads to the support server (after a wizard backup, or a list of files) and to the server
 // of the backup configuration (scheduled runs). Runs on the caller's thread; the progress
-// events let the window process its events, which is how "Cancelar FTP" can be pressed.
+// events let the window process its events, which is how "Cancelar FTP" can be pressed. It reads
+// the run's options and hands back the cleaned customer folder in them; it asks no question.
 class TEnviarFTP {
 public:
-    explicit TEnviarFTP(TContextoExecucao &contexto);
+    TEnviarFTP(TRegistroExecucao &registro, TAvisoExecucao &aviso, TCancelamentoExecucao &cancelamento,
+               TOpcoesExecucao &opcoes);
 
     // Each throws when nothing or not everything was sent (folder that cannot be entered,
     // cancel, lost server), after logging, so that the caller records a failure and skips
@@ -47,7 +52,10 @@ private:
     bool Enviar(const QString &caminho);
     void RegistrarErro(const zv::Error &erro);
 
-    TContextoExecucao &m_ctx;
+    TRegistroExecucao &m_registro;
+    TAvisoExecucao &m_aviso;
+    TCancelamentoExecucao &m_cancelamento;
+    TOpcoesExecucao &m_opcoes;
     zv::ftp::Session m_ftp;
     qint64 m_posicao = 0;
     qint64 m_maximo = 0;

@@ -25,28 +25,34 @@ public:
     virtual void MostrarBotaoFechar(bool visivel) = 0;
 };
 
-// Questions and messages, and what decides whether to ask them: boxes, Yes/No questions, the
-// "Salvar LOG" action, the shutdown at the end.
-class TDialogoExecucao {
+// Messages, and the window state that decides whether and how to show them: what the parts of
+// a run (packing, upload) may tell the operator.
+class TAvisoExecucao {
 public:
     enum class TIcone { Informacao, Aviso, Erro };
 
-    virtual ~TDialogoExecucao() = default;
+    virtual ~TAvisoExecucao() = default;
 
     // A message box; OK/Cancel when `okCancelar`, returning true for OK.
     virtual bool Mensagem(const QString &texto, const QString &titulo, TIcone icone,
                           bool okCancelar = false) = 0;
+
+    virtual bool JanelaVisivel() const = 0;
+    virtual bool JanelaNormal() const = 0; // neither maximised nor minimised
+    // Drive-ready test of a removable drive (beeps when it is not ready).
+    virtual bool DriveDisponivel(QChar drive) = 0;
+};
+
+// Questions and what ends a run: only the run's owner asks them, saves the log for support or
+// shuts the computer down.
+class TDialogoExecucao : public TAvisoExecucao {
+public:
     // Yes/No question with the question icon; true for Yes.
     virtual bool Pergunta(const QString &texto, const QString &titulo) = 0;
     // The "Salvar LOG" action of the wizard.
     virtual void SalvarLog() = 0;
     // The shutdown the run's options ask for, at its end.
     virtual void ChecaDesligar() = 0;
-
-    virtual bool JanelaVisivel() const = 0;
-    virtual bool JanelaNormal() const = 0; // neither maximised nor minimised
-    // Drive-ready test of a removable drive (beeps when it is not ready).
-    virtual bool DriveDisponivel(QChar drive) = 0;
 };
 
 // Cancel: the run calls it at each step; the window handles its events there (where "Cancelar

@@ -1,7 +1,8 @@
 #include "backup/core/uRotinasBanco.h"
 
 #include "backup/core/uContasInternas.h"
-#include "backup/core/uContextoExecucao.h"
+#include "backup/core/uOpcoesExecucao.h"
+#include "backup/core/uPapeisExecucao.h"
 #include "backup/core/uTZorvantiConexoes.h"
 #include "platform/core/Error.h"
 #include "platform/firebird/Attachment.h"
@@ -68,8 +69,11 @@ void desconectar(zv::fb::Service &svc)
 
 } // namespace
 
-TRotinasBanco::TRotinasBanco(TContextoExecucao &contexto)
-    : m_ctx(contexto), m_compactar(contexto), m_ftp(contexto), m_relogio([] { return QDateTime::currentDateTime(); })
+TRotinasBanco::TRotinasBanco(TRegistroExecucao &registro, TDialogoExecucao &dialogo,
+                             TCancelamentoExecucao &cancelamento, TOpcoesExecucao &opcoes)
+    : m_registro(registro), m_dialogo(dialogo), m_cancelamento(cancelamento), m_opcoes(opcoes),
+      m_compactar(registro, dialogo, cancelamento, opcoes), m_ftp(registro, dialogo, cancelamento, opcoes),
+      m_relogio([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -90,12 +94,12 @@ bool TRotinasBanco::MoverArquivo(const QString &de, const QString &para)
 
 void TRotinasBanco::Log(const QString &linha)
 {
-    m_ctx.AdicionarLog(linha);
+    m_registro.AdicionarLog(linha);
 }
 
 void TRotinasBanco::Repintar()
 {
-    m_ctx.ProcessarMensagens();
+    m_cancelamento.ProcessarMensagens();
 }
 
 QString TRotinasBanco::ExtensaoDe(const QString &caminho)
@@ -121,8 +125,8 @@ void TRotinasBanco::LinhasCabecalho(const QString &db, const QString &bkp)
 {
     Log(QStringLiteral("FBK: FDB = ") + db);
     Log(QStringLiteral("FBK: BKP = ") + bkp);
-    Log(QStringLiteral("FBK: Acompanhar = ") + TFuncoes::ConverteBoolean(m_ctx.Opcoes().bVerbose));
-    Log(QStringLiteral("FBK: Outros Arquivos = ") + TFuncoes::ConverteBoolean(m_ctx.Opcoes().bOutrosArquivos));
+    Log(QStringLiteral("FBK: Acompanhar = ") + TFuncoes::ConverteBoolean(m_opcoes.bVerbose));
+    Log(QStringLiteral("FBK: Outros Arquivos = ") + TFuncoes::ConverteBoolean(m_opcoes.bOutrosArquivos));
     Log(kSeparador);
 }
 
@@ -143,7 +147,7 @@ QString TRotinasBanco::MensagemUsuarios(int n) const
 
 zv::fb::ServiceParams TRotinasBanco::Credenciais(const QString &db) const
 {
-    const TCamposConexao &cx = m_ctx.Opcoes().Conexao;
+    const TCamposConexao &cx = m_opcoes.Conexao;
     zv::fb::ServiceParams sp{cx.sServidor, cx.sUsuario, cx.sSenha};
     if (ExtensaoDe(db) == u".DAT") {
         sp.user = kUsuarioFixo;
@@ -155,7 +159,7 @@ zv::fb::ServiceParams TRotinasBanco::Credenciais(const QString &db) const
 void TRotinasBanco::Recusar(const QString &motivo, const QString &efeito)
 {
     Log(QStringLiteral("FBK: ") + motivo);
-    m_ctx.RegistraMensagemLog(motivo);
+    m_registro.RegistraMensagemLog(motivo);
     throw zv::Error(motivo + u'\r' + efeito);
 }
 
@@ -205,16 +209,16 @@ zv::fb::PendingBackup TRotinasBanco::PrepararDestino(const QString &db, const QS
 
 void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 {
-    const bool verbose = m_ctx.Opcoes().bVerbose;
-    const bool validar = m_ctx.Opcoes().Tarefa == TTarefa::Backup;
+    const bool verbose = m_opcoes.bVerbose;
+    const bool validar = m_opcoes.Tarefa == TTarefa::Backup;
     bool erro = false;
 
     auto fim = [&] {
-        if (erro && !m_ctx.Opcoes().bAutomatica
-            && m_ctx.Pergunta(QStringLiteral("Deseja Salvar o Log do Backup para Envio ao Suporte?"),
-                              QStringLiteral("Suporte")))
-            m_ctx.SalvarLog();
-        m_ctx.MostrarProgresso(false);
+        if (erro && !m_opcoes.bAutomatica
+            && m_dialogo.Pergunta(QStringLiteral("Deseja Salvar o Log do Backup para Envio ao Suporte?"),
+                                  QStringLiteral("Suporte")))
+            m_dialogo.SalvarLog();
+        m_registro.MostrarProgresso(false);
     };
 
     try {
@@ -223,7 +227,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             Log(kDisquete);
             throw zv::Error(kDisquete);
         }
-        if (!m_ctx.LogVazio())
+        if (!m_registro.LogVazio())
             Log(QString());
         LinhasCabecalho(db, bkp);
 
@@ -248,12 +252,12 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
         Repintar();
         std::optional<zv::fb::Service> svc;
         try {
-            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), sp));
+            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_opcoes.sBibliotecaCliente), sp));
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoConectou + u':');
             Log(e.message());
-            m_ctx.RegistraMensagemLog(kNaoConectou);
+            m_registro.RegistraMensagemLog(kNaoConectou);
             throw zv::Error(kNaoConectou);
         }
         MarcaServico ativo(m_servicoAtivo);
@@ -299,7 +303,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
                         ? QStringLiteral("FBK: O arquivo de backup incompleto foi excluído.")
                         : QStringLiteral("FBK: O arquivo \"%1\" está incompleto e não pôde ser excluído.").arg(bkp));
             }
-            m_ctx.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
+            m_registro.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
             fechamento();
             throw zv::Error(motivo == e.message() ? kNaoFezBackup : kNaoFezBackup + u'\r' + motivo);
         }
@@ -314,7 +318,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
             Log(QStringLiteral("FBK: ") + motivo);
             pendente.discard();
             Log(QStringLiteral("FBK: O arquivo de backup incompleto foi excluído."));
-            m_ctx.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
+            m_registro.RegistraMensagemLog(QStringLiteral("Erro durante Backup: ") + motivo);
             fechamento();
             throw zv::Error(kNaoFezBackup + u'\r' + motivo);
         }
@@ -335,7 +339,7 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
                 Log(QStringLiteral("FBK: Falha ao Validar Backup"));
                 Log(e.message());
                 Log(QStringLiteral("FBK: O arquivo de backup foi mantido: ") + bkp);
-                m_ctx.RegistraMensagemLog(QStringLiteral("Falha ao Validar Backup"));
+                m_registro.RegistraMensagemLog(QStringLiteral("Falha ao Validar Backup"));
                 fechamento();
                 throw zv::Error(QStringLiteral("Falha ao Validar Backup\rO arquivo de backup foi mantido: ") + bkp);
             }
@@ -350,39 +354,39 @@ void TRotinasBanco::ExecutarBackup(const QString &db, const QString &bkp)
 
 void TRotinasBanco::BackupCompleto()
 {
-    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
+    TCamposConexao &cx = m_opcoes.Conexao;
     // Packing takes the log backup from here: never one of an earlier run.
-    m_ctx.Opcoes().sLogBkp.clear();
-    const QString arquivo = m_ctx.Opcoes().sArquivo;
+    m_opcoes.sLogBkp.clear();
+    const QString arquivo = m_opcoes.sArquivo;
     ExecutarBackup(cx.sCaminhoFDB, arquivo);
 
-    const bool ckLog = m_ctx.Opcoes().bLogBanco;
+    const bool ckLog = m_opcoes.bLogBanco;
     bool incluirLog = ckLog;
     if (cx.sServidor.toLower().contains(QStringLiteral("localhost")) && ckLog)
         incluirLog = QFile::exists(cx.sCaminhoDAT);
     if (incluirLog) {
         try {
             const QString logBkp = NomeArquivoBackup(PastaCaminhoServidor(arquivo), QStringLiteral("LOGBKP"), QStringLiteral("FBK"));
-            m_ctx.Opcoes().sLogBkp = logBkp;
+            m_opcoes.sLogBkp = logBkp;
             ExecutarBackup(cx.sCaminhoDAT, logBkp);
         } catch (const std::exception &) {
             // Its lines and question have been shown; packing and upload go on without it.
-            m_ctx.Opcoes().sLogBkp.clear();
+            m_opcoes.sLogBkp.clear();
         }
     }
 
-    if (m_ctx.Opcoes().bZIP || (m_ctx.Opcoes().bAutomatica && m_ctx.Opcoes().bIconeVisivel))
+    if (m_opcoes.bZIP || (m_opcoes.bAutomatica && m_opcoes.bIconeVisivel))
         m_compactar.CompactarBackup();
-    if (m_ctx.Opcoes().bFTP)
+    if (m_opcoes.bFTP)
         m_ftp.EnviarFTP();
-    m_ctx.ChecaDesligar();
+    m_dialogo.ChecaDesligar();
 }
 
 // ---- Restore -----------------------------------------------------------------------------
 
 int TRotinasBanco::UsuariosConectados(const QString &db)
 {
-    const TCamposConexao &cx = m_ctx.Opcoes().Conexao;
+    const TCamposConexao &cx = m_opcoes.Conexao;
     zv::fb::ConnectionParams p;
     p.server = cx.sServidor;
     p.database = db;
@@ -392,7 +396,7 @@ int TRotinasBanco::UsuariosConectados(const QString &db)
         p.user = kUsuarioContagem;
         p.password = TContasInternas::SenhaBanco(kUsuarioContagem);
     }
-    return zv::fb::countOtherAttachments(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), p);
+    return zv::fb::countOtherAttachments(zv::fb::Client::load(m_opcoes.sBibliotecaCliente), p);
 }
 
 bool TRotinasBanco::CopiarArquivo(const QString &de, const QString &para)
@@ -430,7 +434,7 @@ bool TRotinasBanco::DescartarBancoTemporario(const QString &caminho)
         if (dono.endsWith(kRestaurando))
             dono.chop(kRestaurando.size());
         const zv::fb::ServiceParams sp = Credenciais(dono);
-        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente),
+        zv::fb::Attachment a = zv::fb::Attachment::connect(zv::fb::Client::load(m_opcoes.sBibliotecaCliente),
                                                            {sp.server, caminho, sp.user, sp.password, {}, {}});
         a.drop();
         return true;
@@ -450,7 +454,7 @@ int TRotinasBanco::TamanhoPagina(const QString &bkp)
 
 void TRotinasBanco::RestaurarServico(const QString &bkp, const QString &alvo, zv::fb::RestoreMode modo, bool verbose)
 {
-    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), Credenciais(alvo));
+    zv::fb::Service svc = zv::fb::Service::attach(zv::fb::Client::load(m_opcoes.sBibliotecaCliente), Credenciais(alvo));
     MarcaServico ativo(m_servicoAtivo);
     svc.startRestore(bkp, alvo, modo, verbose, TamanhoPagina(bkp), 0);
     svc.readAll([&](const QString &linha) {
@@ -478,7 +482,7 @@ void TRotinasBanco::GuardarBancoAtual(const QString &db)
     if (zv::fb::checkDestination(copia, {}) == zv::fb::Destination::Free) {
         try {
             zv::fb::Service svc =
-                zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), Credenciais(db));
+                zv::fb::Service::attach(zv::fb::Client::load(m_opcoes.sBibliotecaCliente), Credenciais(db));
             MarcaServico ativo(m_servicoAtivo);
             svc.startBackup(db, copia, false);
             svc.readAll([](const QString &) {});
@@ -498,15 +502,15 @@ void TRotinasBanco::GuardarBancoAtual(const QString &db)
 
 void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, bool validando)
 {
-    const bool verbose = m_ctx.Opcoes().bVerbose;
+    const bool verbose = m_opcoes.bVerbose;
     bool erro = false;
 
     // A validation's failure is asked about by the backup run it belongs to.
     auto fim = [&] {
-        if (erro && !validando && !m_ctx.Opcoes().bAutomatica
-            && m_ctx.Pergunta(QStringLiteral("Deseja Salvar o Log da Restauração para Envio ao Suporte?"),
-                              QStringLiteral("Suporte")))
-            m_ctx.SalvarLog();
+        if (erro && !validando && !m_opcoes.bAutomatica
+            && m_dialogo.Pergunta(QStringLiteral("Deseja Salvar o Log da Restauração para Envio ao Suporte?"),
+                                  QStringLiteral("Suporte")))
+            m_dialogo.SalvarLog();
     };
 
     try {
@@ -566,13 +570,13 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
         }
         std::optional<zv::fb::Service> svc;
         try {
-            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_ctx.Opcoes().sBibliotecaCliente), sp));
+            svc.emplace(zv::fb::Service::attach(zv::fb::Client::load(m_opcoes.sBibliotecaCliente), sp));
         } catch (const zv::Error &e) {
             erro = true;
             Log(kNaoConectou + u':');
             Log(e.message());
             if (!validando) // the backup run records its own failure
-                m_ctx.RegistraMensagemLog(e.message());
+                m_registro.RegistraMensagemLog(e.message());
             throw zv::Error(kNaoConectou);
         }
         MarcaServico ativo(m_servicoAtivo);
@@ -615,7 +619,7 @@ void TRotinasBanco::ExecutarRestauracao(const QString &bkp, const QString &db, b
                         ? QStringLiteral("FBK: O banco de dados atual não foi alterado.")
                         : QStringLiteral("FBK: O banco de dados atual não foi alterado; a restauração incompleta ficou em \"%1\".").arg(alvo));
                 // The backup run records a validation's failure itself.
-                m_ctx.RegistraMensagemLog(motivo.isEmpty() ? e.message() : motivo);
+                m_registro.RegistraMensagemLog(motivo.isEmpty() ? e.message() : motivo);
             }
             fechamento(termino);
             throw zv::Error(motivo.isEmpty() ? kNaoRestaurou : kNaoRestaurou + u'\r' + motivo);
@@ -654,7 +658,7 @@ void TRotinasBanco::InstalarRestaurado(const QString &restaurado, const QString 
     } catch (const zv::Error &e) {
         Log(kNaoRestaurou + u':');
         Log(e.message());
-        m_ctx.RegistraMensagemLog(e.message());
+        m_registro.RegistraMensagemLog(e.message());
         throw zv::Error(kNaoRestaurou);
     }
     DescartarBancoTemporario(restaurado);
@@ -662,13 +666,13 @@ void TRotinasBanco::InstalarRestaurado(const QString &restaurado, const QString 
 
 void TRotinasBanco::RestaurarSelecionado()
 {
-    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
+    TCamposConexao &cx = m_opcoes.Conexao;
     QString principal;
     QString log;
-    const QString arquivo = m_ctx.Opcoes().sArquivo;
+    const QString arquivo = m_opcoes.sArquivo;
     if (arquivo.toUpper().contains(QStringLiteral(".ZIP"))) {
         // The window shows where the archive went even when extracting failed.
-        const auto pasta = qScopeGuard([this] { m_ctx.Opcoes().sPastaExtracao = m_compactar.BKPDIR; });
+        const auto pasta = qScopeGuard([this] { m_opcoes.sPastaExtracao = m_compactar.BKPDIR; });
         if (m_compactar.ExtrairBackup(principal, log) && principal.isEmpty())
             Log(QStringLiteral("FKP: Arquivo FBK não Encontrado"));
         Log(QString());
@@ -676,14 +680,14 @@ void TRotinasBanco::RestaurarSelecionado()
         principal = arquivo;
     }
     // The log database is replaced only when the user asked for it.
-    if (!log.isEmpty() && m_ctx.Opcoes().bLogBanco)
+    if (!log.isEmpty() && m_opcoes.bLogBanco)
         ExecutarRestauracao(log, cx.sCaminhoDAT, false);
     if (!principal.isEmpty())
         ExecutarRestauracao(principal, cx.sCaminhoFDB, false);
-    if (m_ctx.JanelaVisivel() && !m_ctx.Opcoes().bDesligar)
-        m_ctx.Mensagem(QStringLiteral("Término da Restauração do Backup"), QStringLiteral("Restaurar"),
-                       TContextoExecucao::TIcone::Informacao);
-    m_ctx.ChecaDesligar();
+    if (m_dialogo.JanelaVisivel() && !m_opcoes.bDesligar)
+        m_dialogo.Mensagem(QStringLiteral("Término da Restauração do Backup"), QStringLiteral("Restaurar"),
+                           TAvisoExecucao::TIcone::Informacao);
+    m_dialogo.ChecaDesligar();
 }
 
 // ---- Naming and cycle --------------------------------------------------------------------
@@ -692,7 +696,7 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 {
     QString p = pasta;
     if (p.trimmed().isEmpty()) {
-        const QString fdb = m_ctx.Opcoes().Conexao.sCaminhoFDB;
+        const QString fdb = m_opcoes.Conexao.sCaminhoFDB;
         p = fdb.isEmpty() ? QString() : PastaCaminhoServidor(fdb);
         // No folder at all (no database path, or a bare file name): the executable's folder.
         if (p.isEmpty())
@@ -709,8 +713,8 @@ QString TRotinasBanco::NomeArquivoBackup(const QString &pasta, const QString &pr
 
 void TRotinasBanco::BackupRestore()
 {
-    TCamposConexao &cx = m_ctx.Opcoes().Conexao;
-    m_ctx.Opcoes().sLogBkp.clear();
+    TCamposConexao &cx = m_opcoes.Conexao;
+    m_opcoes.sLogBkp.clear();
     const int n = UsuariosConectados(cx.sCaminhoFDB);
     if (n > 0) {
         const QString msg = MensagemUsuarios(n);
@@ -722,15 +726,15 @@ void TRotinasBanco::BackupRestore()
     }
     Log(QStringLiteral("FBK: Iniciando Backup/Restore"));
 
-    const QString arquivo = m_ctx.Opcoes().sArquivo;
-    const bool ckLog = m_ctx.Opcoes().bLogBanco;
+    const QString arquivo = m_opcoes.sArquivo;
+    const bool ckLog = m_opcoes.bLogBanco;
     QString logBkp;
     bool backupOk = true;
     try {
         ExecutarBackup(cx.sCaminhoFDB, arquivo);
         if (ckLog) {
             logBkp = NomeArquivoBackup(PastaCaminhoServidor(arquivo), QStringLiteral("LOGBKP"), QStringLiteral("FBK"));
-            m_ctx.Opcoes().sLogBkp = logBkp;
+            m_opcoes.sLogBkp = logBkp;
             ExecutarBackup(cx.sCaminhoDAT, logBkp);
         }
     } catch (const std::exception &) {
@@ -749,8 +753,8 @@ void TRotinasBanco::BackupRestore()
         }
     }
 
-    if (backupOk && restoreOk && !m_ctx.Opcoes().bDesligar)
-        m_ctx.Mensagem(QStringLiteral("Backup/Restore Concluído com Sucesso"), QStringLiteral("Backup"),
-                       TContextoExecucao::TIcone::Informacao);
-    m_ctx.ChecaDesligar();
+    if (backupOk && restoreOk && !m_opcoes.bDesligar)
+        m_dialogo.Mensagem(QStringLiteral("Backup/Restore Concluído com Sucesso"), QStringLiteral("Backup"),
+                           TAvisoExecucao::TIcone::Informacao);
+    m_dialogo.ChecaDesligar();
 }

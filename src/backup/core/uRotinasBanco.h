@@ -8,7 +8,10 @@
 
 #include <functional>
 
-class TContextoExecucao;
+class TCancelamentoExecucao;
+class TDialogoExecucao;
+class TRegistroExecucao;
+struct TOpcoesExecucao;
 namespace zv::fb {
 class PendingBackup;
 struct ServerAccount;
@@ -18,11 +21,15 @@ enum class RestoreMode;
 
 // The database runs of the backup tool: backup with validation, restore, the count of attached
 // users, the file-naming rule and the backup/restore cycle. No window here: options, fields, log
-// lines, questions and messages go through the run context. The full backup run packs and
-// uploads through the packing and upload objects it holds.
+// lines, questions and messages go through the run's roles. The full backup run packs and
+// uploads through the packing and upload objects it holds, handing them the roles they need;
+// only this object asks questions, saves the log for support and checks the shutdown.
 class TRotinasBanco {
 public:
-    explicit TRotinasBanco(TContextoExecucao &contexto);
+    // `opcoes` are the run's options, read and written by every run of this object (the window
+    // fills them before each run and shows what the run left in them).
+    TRotinasBanco(TRegistroExecucao &registro, TDialogoExecucao &dialogo, TCancelamentoExecucao &cancelamento,
+                  TOpcoesExecucao &opcoes);
     virtual ~TRotinasBanco() = default;
 
     // One backup of `db` into `bkp` with its log lines, optional validation and closing lines.
@@ -94,7 +101,10 @@ private:
     void InstalarRestaurado(const QString &restaurado, const QString &db, const QString &bkp, bool verbose);
     QDateTime Agora() const;
 
-    TContextoExecucao &m_ctx;
+    TRegistroExecucao &m_registro;
+    TDialogoExecucao &m_dialogo;
+    TCancelamentoExecucao &m_cancelamento;
+    TOpcoesExecucao &m_opcoes;
     TCompactar m_compactar;
     TEnviarFTP m_ftp;
     std::function<QDateTime()> m_relogio;

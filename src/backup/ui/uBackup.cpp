@@ -91,10 +91,6 @@ namespace {
 
 const QString kMsgExtensoes =
     QStringLiteral("Apenas Arquivos com extensão zip, sbk, fbk e gbk podem ser informados como fonte de backup");
-const QString kValidacao = QStringLiteral("Validação");
-const QString kFiltroFonte = QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
-                                            "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
-                                            "Interbase Backup (*.gbk)|*.gbk");
 
 // The product picture of the left panel: a database drum.
 QPixmap figuraProduto()
@@ -149,7 +145,7 @@ TfBackup::TfBackup(const QStringList &argumentos, const QString &pastaPrograma, 
     // Before the window's creation: an instance already running for this folder keeps the
     // notification area and the schedule; this one is an interactive window only.
     FInstancia = std::make_unique<zv::os::SingleInstance>(QStringLiteral("Backup"), FPastaPrograma);
-    JahNaBandeja = FInstancia->otherInstanceRunning();
+    FJahNaBandeja = FInstancia->otherInstanceRunning();
     // Another program's request to end: as "Encerrar Backup Zorvanti" does.
     connect(FInstancia.get(), &zv::os::SingleInstance::endRequested, this, [this] { EncerrarPrograma(); });
     QFont fonte(QStringLiteral("Tahoma"));
@@ -258,25 +254,17 @@ void TfBackup::criarControles()
 
 QWidget *TfBackup::criarOpcoes()
 {
-    auto *pagina = new TPaginaOpcoes;
-    imgSim = pagina->imgSim();
-    imgNao = pagina->imgNao();
-    const auto opcoes = pagina->Opcoes();
-    QRadioButton **botoes[] = {&rbBackup, &rbRestaurar, &rbAgendar, &rbYuxLogBkp, &rbArquivos, &rbBkpRes, &rbEnviarFTP};
-    QLabel **imagens[] = {&imgBackup, &imgRestaurar, &imgAgendar, &imgYuxBkpLog, &imgArquivos, &imgBkpRes, &imgEnviarFTP};
-    for (qsizetype i = 0; i < opcoes.size(); ++i) {
-        *botoes[i] = opcoes.at(i).first;
-        *imagens[i] = opcoes.at(i).second;
-        // A click on the picture chooses its option too.
-        opcoes.at(i).second->installEventFilter(this);
-        connect(opcoes.at(i).first, &QRadioButton::toggled, this, [this] { AtualizaMarcadores(); });
-    }
-    return pagina;
+    FPaginaOpcoes = new TPaginaOpcoes;
+    const auto opcoes = FPaginaOpcoes->Opcoes();
+    rbBackup = opcoes.at(0).first;
+    rbRestaurar = opcoes.at(1).first;
+    rbEnviarFTP = opcoes.at(6).first;
+    return FPaginaOpcoes;
 }
 
 QWidget *TfBackup::criarPastas()
 {
-    auto *pagina = new TPaginaPastas;
+    auto *pagina = FPaginaPastas = new TPaginaPastas;
     lbBackup = pagina->lbBackup();
     Label12 = pagina->Label12();
     edtDestino = pagina->edtDestino();
@@ -292,22 +280,15 @@ QWidget *TfBackup::criarPastas()
 
 QWidget *TfBackup::criarBackup()
 {
-    auto *pagina = new TPaginaBackup;
-    lbBanco = pagina->lbBanco();
+    auto *pagina = FPaginaBackup = new TPaginaBackup;
     lbArquivo = pagina->lbArquivo();
     edtBanco = pagina->edtBanco();
     edtArquivo = pagina->edtArquivo();
     btnNovoBanco = pagina->btnNovoBanco();
-    gbOpcoes = pagina->gbOpcoes();
-    lbVerbose = pagina->lbVerbose();
     lbZipCheck = pagina->lbZipCheck();
     lbArquivosCheck = pagina->lbArquivosCheck();
-    lbDesligar = pagina->lbDesligar();
-    lbEsperar = pagina->lbEsperar();
-    lbMinutos = pagina->lbMinutos();
     Label8 = pagina->Label8();
     Label6 = pagina->Label6();
-    lbPastaFTP = pagina->lbPastaFTP();
     ckVerbose = pagina->ckVerbose();
     ckZIP = pagina->ckZIP();
     ckArquivos = pagina->ckArquivos();
@@ -317,20 +298,15 @@ QWidget *TfBackup::criarBackup()
     edtEsperar = pagina->edtEsperar();
     edtPastaFTP = pagina->edtPastaFTP();
 
-    zv::connectGuarded(ckDesligar, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
-    zv::connectGuarded(ckLog, &QCheckBox::clicked, this, &TfBackup::ckDesligarClick);
-    zv::connectGuarded(ckFTP, &QCheckBox::clicked, this, &TfBackup::ckFTPClick);
     zv::connectGuarded(btnNovoBanco, &QToolButton::clicked, this, &TfBackup::btnNovoBancoClick);
     return pagina;
 }
 
 QWidget *TfBackup::criarMsg()
 {
-    auto *pagina = new TPaginaMsg;
-    Log = pagina->Log();
-    lbZip = pagina->lbZip();
-    pgbrGeral = pagina->pgbrGeral();
-    return pagina;
+    FPaginaMsg = new TPaginaMsg;
+    Log = FPaginaMsg->Log();
+    return FPaginaMsg;
 }
 
 QWidget *TfBackup::criarAgendar()
@@ -350,43 +326,26 @@ QWidget *TfBackup::criarAgendar()
 
 QWidget *TfBackup::criarYuxLogBkp()
 {
-    auto *pagina = new TPaginaYuxLogBkp;
-    YUXDBGrid1 = pagina->YUXDBGrid1();
-    btnExcluirItemLog = pagina->btnExcluirItemLog();
-    btnLimparLog = pagina->btnLimparLog();
-
-    zv::connectGuarded(btnExcluirItemLog, &QPushButton::clicked, this, &TfBackup::btnExcluirItemLogClick);
-    zv::connectGuarded(btnLimparLog, &QPushButton::clicked, this, &TfBackup::btnLimparLogClick);
-    return pagina;
+    FPaginaYuxLogBkp = new TPaginaYuxLogBkp;
+    YUXDBGrid1 = FPaginaYuxLogBkp->YUXDBGrid1();
+    return FPaginaYuxLogBkp;
 }
 
 QWidget *TfBackup::criarArquivos()
 {
-    auto *pagina = new TPaginaArquivos;
-    YUXDBGrid2 = pagina->YUXDBGrid2();
-    btnAdArq = pagina->btnAdArq();
-    btnRemArq = pagina->btnRemArq();
-    lbTotalArquivos = pagina->lbTotalArquivos();
-
-    zv::connectGuarded(btnAdArq, &QPushButton::clicked, this, &TfBackup::btnAdArqClick);
-    zv::connectGuarded(btnRemArq, &QPushButton::clicked, this, &TfBackup::btnRemArqClick);
-    return pagina;
+    FPaginaArquivos = new TPaginaArquivos;
+    YUXDBGrid2 = FPaginaArquivos->YUXDBGrid2();
+    btnAdArq = FPaginaArquivos->btnAdArq();
+    lbTotalArquivos = FPaginaArquivos->lbTotalArquivos();
+    return FPaginaArquivos;
 }
 
 QWidget *TfBackup::criarFTP()
 {
-    auto *pagina = new TPaginaFTP;
-    btnAddFTP = pagina->btnAddFTP();
-    btnRemoverFTP = pagina->btnRemoverFTP();
-    btnLimparFTP = pagina->btnLimparFTP();
-    edtPastaFTPVarios = pagina->edtPastaFTPVarios();
-    lbxFTP = pagina->lbxFTP();
-
-    zv::connectGuarded(btnAddFTP, &QPushButton::clicked, this, &TfBackup::btnAddFTPClick);
-    zv::connectGuarded(btnRemoverFTP, &QPushButton::clicked, this, &TfBackup::btnRemoverFTPClick);
-    zv::connectGuarded(btnLimparFTP, &QPushButton::clicked, this, &TfBackup::btnLimparFTPClick);
-    zv::connectGuarded(lbxFTP, &QListWidget::itemClicked, this, &TfBackup::lbxFTPClick);
-    return pagina;
+    FPaginaFTP = new TPaginaFTP;
+    btnAddFTP = FPaginaFTP->btnAddFTP();
+    edtPastaFTPVarios = FPaginaFTP->edtPastaFTPVarios();
+    return FPaginaFTP;
 }
 
 QWidget *TfBackup::criarBarraInferior()
@@ -445,12 +404,11 @@ void TfBackup::FormCreate()
     bkpcon = std::make_unique<TBackupConfig>(FPastaPrograma);
     FContexto = std::make_unique<TContextoJanela>(*this);
     CarregarConexao();
-
-    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
     edtArquivo->setText(NomeArquivo(bkpcon->PastaPadrao(), QStringLiteral("BKP"), QStringLiteral("FBK")));
 
     FHistorico = new THistoricoBackup(FPastaPrograma, this);
     FOutros = new TOutrosArquivos(FPastaPrograma, this);
+    FPaginaArquivos->DefinirLista(FOutros);
     LigarListas();
     LigarBandeja();
 
@@ -471,12 +429,7 @@ void TfBackup::CarregarConexao()
     const TConexaoCarregada c = ::CarregarConexao(FPastaPrograma);
     setWindowTitle(c.sCaption);
     lbSis->setText(c.sLbSis);
-    sServidor = c.campos.sServidor;
-    sPorta = c.campos.sPorta;
-    sCaminhoFDB = c.campos.sCaminhoFDB;
-    sCaminhoDAT = c.campos.sCaminhoDAT;
-    sUsuario = c.campos.sUsuario;
-    sSenha = c.campos.sSenha;
+    DefinirConexao(c.campos);
     FTituloBalao = c.sTituloBalao;
     sSiglaSistema = c.sSiglaSistema;
 }
@@ -503,15 +456,30 @@ QString TfBackup::ArqOutros() const
 
 TCamposConexao TfBackup::Conexao() const
 {
-    // The scheduler's runs work on the product's database, whatever a restore in the window chose.
-    if (ExecucaoAutomatica && FNovoBanco)
+    return Conexao(ExecucaoAutomatica);
+}
+
+TCamposConexao TfBackup::Conexao(bool execucaoAutomatica) const
+{
+    if (execucaoAutomatica && FNovoBanco)
         return TCamposConexao{FServidorAntesNovoBanco, sPorta, FCaminhoFDBAntesNovoBanco, sCaminhoDAT, sUsuario, sSenha};
     return TCamposConexao{sServidor, sPorta, sCaminhoFDB, sCaminhoDAT, sUsuario, sSenha};
 }
 
+void TfBackup::DefinirConexao(const TCamposConexao &campos)
+{
+    sServidor = campos.sServidor;
+    sPorta = campos.sPorta;
+    sCaminhoFDB = campos.sCaminhoFDB;
+    sCaminhoDAT = campos.sCaminhoDAT;
+    sUsuario = campos.sUsuario;
+    sSenha = campos.sSenha;
+    edtBanco->setText(sServidor + u':' + sCaminhoFDB);
+}
+
 bool TfBackup::DeveMostrarIconeBandeja() const
 {
-    return TAgendador::IconeDeveAparecer(*bkpcon, JahNaBandeja);
+    return TAgendador::IconeDeveAparecer(*bkpcon, FJahNaBandeja);
 }
 
 bool TfBackup::IconeBandejaVisivel() const
@@ -523,7 +491,8 @@ void TfBackup::LigarBandeja()
 {
     FIcone = new TIconeBandeja(this);
     FAgendador = std::make_unique<TAgendador>(*bkpcon, *FHistorico, *FContexto, *FIcone, *Timer1);
-    FAgendador->DefinirJahNaBandeja(JahNaBandeja);
+    FPaginaYuxLogBkp->Ligar(FHistorico, FAgendador.get());
+    FAgendador->DefinirJahNaBandeja(FJahNaBandeja);
     FIcone->DefinirTitulo(FTituloBalao);
     FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
     zv::connectGuarded(FIcone, &TIconeBandeja::Abrir, this, &TfBackup::mnAbrirClick);
@@ -668,21 +637,7 @@ bool TfBackup::ExtensaoDeBackup(const QString &arquivo)
 
 TfBackup::Tarefa TfBackup::TarefaSelecionada() const
 {
-    if (rbBackup->isChecked())
-        return Tarefa::Backup;
-    if (rbRestaurar->isChecked())
-        return Tarefa::Restaurar;
-    if (rbAgendar->isChecked())
-        return Tarefa::Agendar;
-    if (rbYuxLogBkp->isChecked())
-        return Tarefa::YuxLogBkp;
-    if (rbArquivos->isChecked())
-        return Tarefa::Arquivos;
-    if (rbBkpRes->isChecked())
-        return Tarefa::BkpRes;
-    if (rbEnviarFTP->isChecked())
-        return Tarefa::EnviarFTP;
-    return Tarefa::Nenhuma;
+    return FPaginaOpcoes->Tarefa();
 }
 
 QWidget *TfBackup::PaginaAtual() const
@@ -693,15 +648,6 @@ QWidget *TfBackup::PaginaAtual() const
 void TfBackup::MostraPagina(QWidget *pagina)
 {
     PageControl1->setCurrentWidget(pagina);
-}
-
-void TfBackup::AtualizaMarcadores()
-{
-    const std::pair<QRadioButton *, QLabel *> pares[] = {
-        {rbBackup, imgBackup},   {rbRestaurar, imgRestaurar}, {rbAgendar, imgAgendar},     {rbYuxLogBkp, imgYuxBkpLog},
-        {rbArquivos, imgArquivos}, {rbBkpRes, imgBkpRes},     {rbEnviarFTP, imgEnviarFTP}};
-    for (const auto &[rb, img] : pares)
-        img->setPixmap(rb->isChecked() ? imgSim->pixmap() : imgNao->pixmap());
 }
 
 void TfBackup::btnAvancarClick()
@@ -740,8 +686,7 @@ void TfBackup::btnAvancarClick()
             YUXDBGrid1->setFocus();
             break;
         case Tarefa::Arquivos:
-            FOutros->AbreOutrosArquivos();
-            lbTotalArquivos->setText(FOutros->TextoTotal());
+            FPaginaArquivos->Abrir();
             MostraPagina(tsArquivos);
             btnAdArq->setFocus();
             break;
@@ -810,7 +755,7 @@ void TfBackup::AposAvancar()
     if (!pacote) {
         ckArquivos->setChecked(false);
         ckFTP->setChecked(false);
-        AtualizaPastaFTP();
+        FPaginaBackup->AtualizaPastaFTP();
     }
     ckZIP->setChecked(tarefa == Tarefa::Backup);
     btnRestaurarPastaPadrao->setVisible(tarefa == Tarefa::Backup);
@@ -864,12 +809,12 @@ void TfBackup::RestauraTamanhoAposExecucao()
 
 bool TfBackup::AvancarNoFTP()
 {
-    if (lbxFTP->count() == 0) {
+    if (FPaginaFTP->Arquivos().isEmpty()) {
         zv::showMessage(this,
                         QStringLiteral("Indique pelo menos um arquivo para ser enviado ao FTP.\rPara Adicionar Arquivos "
                                        "clique em \"Adicionar\"."),
                         kValidacao, zv::MessageIcon::Warning);
-        btnAddFTPClick();
+        FPaginaFTP->EscolherArquivos();
         return false;
     }
     if (edtPastaFTPVarios->text().trimmed().isEmpty()) {
@@ -944,8 +889,7 @@ TOpcoesExecucao TfBackup::OpcoesExecucao() const
     FOutros->AbreOutrosArquivos();
     o.lOutrosArquivos = FOutros->Arquivos();
     FOutros->Fechar();
-    for (int i = 0; i < lbxFTP->count(); ++i)
-        o.lListaFTP << lbxFTP->item(i)->text();
+    o.lListaFTP = FPaginaFTP->Arquivos();
     const TBackupConfigFTP &f = bkpcon->FTP();
     o.DestinoFTP = {f.Servidor(), f.Usuario(), f.Senha(), f.Porta(), f.Pasta()};
     return o;
@@ -955,7 +899,7 @@ void TfBackup::AplicarResultado(const TOpcoesExecucao &opcoes)
 {
     edtPastaFTP->setText(opcoes.sPastaFTP);
     if (!opcoes.sPastaExtracao.isEmpty())
-        BKPDIR = opcoes.sPastaExtracao;
+        FBKPDIR = opcoes.sPastaExtracao;
 }
 
 bool TfBackup::Ocupado() const
@@ -981,7 +925,7 @@ void TfBackup::btnCancelarClick()
 {
     // A schedule made while the program runs takes effect at once.
     FIcone->DefinirVisivel(DeveMostrarIconeBandeja());
-    switch (TAgendador::AcaoFechar(*bkpcon, JahNaBandeja, TIconeBandeja::BandejaDisponivel())) {
+    switch (TAgendador::AcaoFechar(*bkpcon, FJahNaBandeja, TIconeBandeja::BandejaDisponivel())) {
     case TAgendador::TAcaoFechar::Ocultar:
         hide();
         break;
@@ -1016,73 +960,20 @@ void TfBackup::closeEvent(QCloseEvent *event)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Option boxes
-
-void TfBackup::ckDesligarClick()
-{
-    const bool desligar = ckDesligar->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{lbEsperar, edtEsperar, lbMinutos})
-        w->setEnabled(desligar);
-    if (desligar)
-        edtEsperar->setFocus();
-}
-
-void TfBackup::AtualizaPastaFTP()
-{
-    edtPastaFTP->setEnabled(ckFTP->isChecked());
-    lbPastaFTP->setEnabled(ckFTP->isChecked());
-}
-
-void TfBackup::ckFTPClick()
-{
-    const bool ftp = ckFTP->isChecked();
-    AtualizaPastaFTP();
-    if (ftp) {
-        edtPastaFTP->setFocus();
-        ckLog->setChecked(false);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Choosers and buttons
 
 void TfBackup::SpeedButton1Click()
 {
     const Tarefa tarefa = TarefaSelecionada();
     if (tarefa == Tarefa::Restaurar) {
-        zv::FileRequest d;
-        d.kind = zv::FileRequest::Open;
-        d.filter = kFiltroFonte;
         // Backups are found where backups are made.
-        d.folder = bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
-        const QStringList escolha = zv::uiServices().chooseFiles(this, d);
-        if (escolha.isEmpty())
-            return;
-        const QString nome = escolha.constFirst();
-        // A network location (a UNC name, or "//host/..." here) is refused as a source.
-        if (nome.contains(QLatin1String("\\\\")) || nome.startsWith(QLatin1String("//"))) {
-            zv::showMessage(this, QStringLiteral("O arquivo de Backup não pode ser Remoto"), kValidacao,
-                            zv::MessageIcon::Information);
-            return;
-        }
-        edtDestino->setText(nome);
-        edtArquivo->setText(nome);
+        const QString pasta =
+            bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
+        const QString nome = FPaginaPastas->EscolherFonte(pasta);
+        if (!nome.isEmpty())
+            edtArquivo->setText(nome);
     } else if (tarefa == Tarefa::Backup) {
-        zv::FileRequest d;
-        d.kind = zv::FileRequest::Folder;
-        d.title = QStringLiteral("Zorvanti Backup");
-        d.prompt = QStringLiteral("Selecione uma Pasta");
-        d.folder = edtDestino->text();
-        const QStringList escolha = zv::uiServices().chooseFiles(this, d);
-        if (escolha.isEmpty())
-            return;
-        const QString pasta = escolha.constFirst();
-        if (pasta.toLower().contains(QLatin1String("a:\\")))
-            zv::showMessage(this,
-                            QStringLiteral("Não é recomendável criar backup diretamente no disquete.\rFavor transferir o "
-                                           "backup para o disquete após ele ser criado em uma pasta qualquer."),
-                            QStringLiteral("Backup"), zv::MessageIcon::Warning);
-        edtDestino->setText(pasta);
+        FPaginaPastas->EscolherPasta();
     }
 }
 
@@ -1154,49 +1045,6 @@ void TfBackup::btnSobreClick()
 }
 
 // ---------------------------------------------------------------------------------------------
-// FTP page
-
-void TfBackup::btnAddFTPClick()
-{
-    zv::FileRequest d;
-    d.kind = zv::FileRequest::OpenMany;
-    d.filter = QStringLiteral("Todos (*.*)|*.*");
-    lbxFTP->addItems(zv::uiServices().chooseFiles(this, d));
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::btnRemoverFTPClick()
-{
-    const int linha = lbxFTP->currentRow();
-    if (linha >= 0 && lbxFTP->currentItem() && lbxFTP->currentItem()->isSelected()) {
-        delete lbxFTP->takeItem(linha);
-        if (lbxFTP->count() > 0) {
-            lbxFTP->setCurrentRow(std::min(linha, lbxFTP->count() - 1));
-            lbxFTP->currentItem()->setSelected(true);
-        }
-    }
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::btnLimparFTPClick()
-{
-    lbxFTP->clear();
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::lbxFTPClick()
-{
-    AtualizaBotoesFTP();
-}
-
-void TfBackup::AtualizaBotoesFTP()
-{
-    const bool vazio = lbxFTP->count() == 0;
-    btnRemoverFTP->setEnabled(!vazio && lbxFTP->currentItem() && lbxFTP->currentItem()->isSelected());
-    btnLimparFTP->setEnabled(!vazio);
-}
-
-// ---------------------------------------------------------------------------------------------
 // History and other files
 
 void TfBackup::LigarListas()
@@ -1219,53 +1067,6 @@ int TfBackup::ContaOutrosArquivos()
     return total;
 }
 
-void TfBackup::btnAdArqClick()
-{
-    zv::FileRequest d;
-    d.kind = zv::FileRequest::OpenMany;
-    d.filter = QStringLiteral("Todos (*.*)|*.*");
-    const QStringList escolha = zv::uiServices().chooseFiles(this, d);
-    if (escolha.isEmpty())
-        return;
-    FOutros->AbreOutrosArquivos();
-    FOutros->AdicionarArquivos(escolha);
-    lbTotalArquivos->setText(FOutros->TextoTotal());
-}
-
-void TfBackup::btnRemArqClick()
-{
-    if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão do item Selecionado ?"), QStringLiteral("Excluir"))) {
-        FOutros->ExcluirItem();
-        lbTotalArquivos->setText(FOutros->TextoTotal());
-    }
-}
-
-bool TfBackup::RecusaAlterarHistorico()
-{
-    // The running backup's record is being written: it stays until the run has closed it.
-    if (FAgendador->Tag() != 1)
-        return false;
-    zv::showMessage(this, QStringLiteral("Aguarde o término do Backup Automático em andamento."),
-                    QStringLiteral("Excluir"), zv::MessageIcon::Warning);
-    return true;
-}
-
-void TfBackup::btnExcluirItemLogClick()
-{
-    if (RecusaAlterarHistorico())
-        return;
-    if (zv::askYesNo(this, QStringLiteral("Excluir Item de Log Selecionado?"), QStringLiteral("Excluir")))
-        FHistorico->ExcluirItem();
-}
-
-void TfBackup::btnLimparLogClick()
-{
-    if (RecusaAlterarHistorico())
-        return;
-    if (zv::askYesNo(this, QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"), QStringLiteral("Excluir")))
-        FHistorico->LimparLog();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drops and keys
 
@@ -1285,8 +1086,7 @@ void TfBackup::ArquivosSoltos(const QStringList &arquivos)
         rbEnviarFTP->setChecked(true);
         btnAvancarClick();
     }
-    lbxFTP->addItems(arquivos);
-    AtualizaBotoesFTP();
+    FPaginaFTP->AdicionarArquivos(arquivos);
     btnAvancar->setFocus();
 }
 
@@ -1297,25 +1097,6 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::Resize:
-        // Four columns of twelve slots, whatever the list's size.
-        if (watched == clbHorarios->viewport()) {
-            const QSize area = clbHorarios->viewport()->size();
-            clbHorarios->setGridSize(QSize(std::max(1, area.width() / 4 - 1), std::max(1, area.height() / 12)));
-        }
-        break;
-    case QEvent::MouseButtonPress: {
-        const std::pair<QLabel *, QRadioButton *> marcadores[] = {
-            {imgBackup, rbBackup},   {imgRestaurar, rbRestaurar}, {imgAgendar, rbAgendar},     {imgYuxBkpLog, rbYuxLogBkp},
-            {imgArquivos, rbArquivos}, {imgBkpRes, rbBkpRes},     {imgEnviarFTP, rbEnviarFTP}};
-        for (const auto &[img, rb] : marcadores)
-            if (watched == img) {
-                rb->setChecked(true);
-                rb->setFocus();
-                return true;
-            }
-        break;
-    }
     case QEvent::KeyPress: {
         const auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -1367,7 +1148,7 @@ bool TfBackup::eventFilter(QObject *watched, QEvent *event)
 
 void TfBackup::MostraAgenda()
 {
-    const TVisaoAgenda v = TAgendador::VisaoAgenda(*bkpcon, JahNaBandeja);
+    const TVisaoAgenda v = TAgendador::VisaoAgenda(*bkpcon, FJahNaBandeja);
     for (int i = 0; i < 8; ++i)
         clbSemana->item(i)->setCheckState(v.Semana[i] ? Qt::Checked : Qt::Unchecked);
     for (int i = 0; i < clbHorarios->count(); ++i) {
@@ -1447,11 +1228,7 @@ void TfBackup::EsperarAgendamento(const QString &programa)
 
 void TfBackup::AdicionaLog(const QString &linha)
 {
-    // A lone carriage return inside a line starts a new one, as the multi-line messages expect.
-    QString texto = linha;
-    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    texto.replace(u'\r', u'\n');
-    Log->appendPlainText(texto);
+    FPaginaMsg->AdicionaLog(linha);
 }
 
 void TfBackup::Repintar()

@@ -10,13 +10,10 @@
 #include <functional>
 #include <memory>
 
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -30,6 +27,13 @@ class TBackupConfig;
 class TContextoJanela;
 class THistoricoBackup;
 class TOutrosArquivos;
+class TPaginaArquivos;
+class TPaginaBackup;
+class TPaginaFTP;
+class TPaginaMsg;
+class TPaginaOpcoes;
+class TPaginaPastas;
+class TPaginaYuxLogBkp;
 class TIconeBandeja;
 class TYUXCheckBox;
 namespace zv {
@@ -57,8 +61,6 @@ public:
     QWidget *PaginaAtual() const;
     // A run, a database service or the ZIP component is at work: the window refuses to close.
     bool Ocupado() const;
-    // The scheduler's unattended run is in progress (the icon animates): no questions.
-    bool ExecucaoAutomatica = false;
     QString PastaPrograma() const { return FPastaPrograma; }
     TBackupConfig &Configuracao() const { return *bkpcon; }
     THistoricoBackup &Historico() const { return *FHistorico; }
@@ -71,63 +73,33 @@ public:
     // The notification-area icon with its menu (`TrayIcon1`, `PopupMenu1`).
     TIconeBandeja *IconeBandeja() const { return FIcone; }
     TAgendador &Agendador() const { return *FAgendador; }
+    // Another instance of the program for the same folder holds the notification area and the
+    // schedule.
+    bool JahNaBandeja() const { return FJahNaBandeja; }
 
-    // The handlers, public so that the scheduler and tests reach them as the buttons do.
-    void btnAvancarClick();
-    void btnVoltarClick();
-    void btnCancelarClick();
-    void btnSobreClick();
-    void btnSalvarClick();
-    void btnNovoBancoClick();
-    void btnAgendarBackupClick();
-    void btnRestaurarPastaPadraoClick();
-    void btnSalvarPastaPadraoClick();
-    void SpeedButton1Click();
-    void btnAddFTPClick();
-    void btnRemoverFTPClick();
-    void btnLimparFTPClick();
-    void lbxFTPClick();
-    void btnAdArqClick();
-    void btnRemArqClick();
-    void btnExcluirItemLogClick();
-    void btnLimparLogClick();
     // Files dropped on the window, as local paths.
     void ArquivosSoltos(const QStringList &arquivos);
     // Shows the schedule on tsAgendar and arms or disarms Timer1.
     void MostraAgenda();
-    // The scheduler's tick (armed by MostraAgenda).
-    void Timer1Timer();
-    // The icon's menu: "Abrir" (also a double click and a balloon click), "Log" and
-    // "Encerrar Backup Zorvanti".
-    void mnAbrirClick();
-    void mnLogClick();
-    void mnFecharClick();
     // Termination signals and another program's end request: the run in progress stops at its
     // next step and cleans up, no question is asked, then the program ends.
     void EncerrarPrograma();
 
-    // Run log.
-    void AdicionaLog(const QString &linha);
-    void Repintar();
-
-    // Window state (names as the tool's other units read them).
-    bool JahNaBandeja = false;
     // The history and the other-files list, in the program folder.
     QString ArqLog() const;
     QString ArqOutros() const;
-    QString FAvisoContas; // the accounts file is open to other users
-    QString BKPDIR;
-    QString sServidor;
-    QString sPorta;
-    QString sCaminhoFDB;
-    QString sCaminhoDAT;
-    QString sUsuario;
-    QString sSenha;
-    QString _Dominio;
+    // Where the last restore extracted its archive.
+    QString BKPDIR() const { return FBKPDIR; }
 
+    // The database the window works on and how to reach it (detected at start).
     TCamposConexao Conexao() const;
-    // The options of a run, taken from the controls when it starts.
-    TOpcoesExecucao OpcoesExecucao() const;
+    // The database of a run: the scheduler's unattended runs keep to the product's database,
+    // whatever a restore in the window chose.
+    TCamposConexao Conexao(bool execucaoAutomatica) const;
+    void DefinirConexao(const TCamposConexao &campos);
+    // The user's network domain (read at start): internal domains are offered the local server
+    // for a new database.
+    void DefinirDominio(const QString &dominio) { _Dominio = dominio; }
 
 signals:
     // The window accepted to close: the program ends (the application does not quit on its own
@@ -142,28 +114,26 @@ private:
     QWidget *tsOpcoes, *tsPastas, *tsBackup, *tsMsg, *tsAgendar, *tsYuxLogBkp, *tsArquivos, *tsFTP;
     QPushButton *btnSobre, *btnSalvar, *btnVoltar, *btnAvancar, *btnCancelar, *btnCancelarFTP;
 
-    QRadioButton *rbBackup, *rbRestaurar, *rbAgendar, *rbYuxLogBkp, *rbArquivos, *rbBkpRes, *rbEnviarFTP;
-    QLabel *imgBackup, *imgRestaurar, *imgAgendar, *imgYuxBkpLog, *imgArquivos, *imgBkpRes, *imgEnviarFTP;
-    QLabel *imgSim, *imgNao;
+    TPaginaOpcoes *FPaginaOpcoes;
+    QRadioButton *rbBackup, *rbRestaurar, *rbEnviarFTP;
 
+    TPaginaPastas *FPaginaPastas;
     QLabel *lbBackup, *Label12;
     QLineEdit *edtDestino;
     QToolButton *SpeedButton1;
     QPushButton *btnRestaurarPastaPadrao, *btnSalvarPastaPadrao;
 
-    QLabel *lbBanco, *lbArquivo;
+    QLabel *lbArquivo;
     QLineEdit *edtBanco, *edtArquivo;
     QToolButton *btnNovoBanco;
-    QGroupBox *gbOpcoes;
-    QLabel *lbVerbose, *lbZipCheck, *lbArquivosCheck, *lbDesligar, *lbEsperar, *lbMinutos, *Label8, *Label6,
-        *lbPastaFTP;
+    TPaginaBackup *FPaginaBackup;
+    QLabel *lbZipCheck, *lbArquivosCheck, *Label8, *Label6;
     TYUXCheckBox *ckVerbose, *ckZIP, *ckArquivos, *ckDesligar, *ckLog, *ckFTP;
     zv::SpinEdit *edtEsperar;
     QLineEdit *edtPastaFTP;
 
+    TPaginaMsg *FPaginaMsg;
     QPlainTextEdit *Log;
-    QLabel *lbZip;
-    QProgressBar *pgbrGeral;
 
     QTabWidget *pcAgendar;
     zv::RadioGroup *rgInicializacao, *rgAplicacao;
@@ -173,12 +143,33 @@ private:
     QTimer *Timer1;
 
     QAbstractItemView *YUXDBGrid1, *YUXDBGrid2;
-    QPushButton *btnExcluirItemLog, *btnLimparLog, *btnAdArq, *btnRemArq;
+    TPaginaYuxLogBkp *FPaginaYuxLogBkp;
+    QPushButton *btnAdArq;
+    TPaginaArquivos *FPaginaArquivos;
     QLabel *lbTotalArquivos;
 
-    QPushButton *btnAddFTP, *btnRemoverFTP, *btnLimparFTP;
+    TPaginaFTP *FPaginaFTP;
+    QPushButton *btnAddFTP;
     QLineEdit *edtPastaFTPVarios;
-    QListWidget *lbxFTP;
+
+private slots:
+    void btnAvancarClick();
+    void btnVoltarClick();
+    void btnCancelarClick();
+    void btnSobreClick();
+    void btnSalvarClick();
+    void btnNovoBancoClick();
+    void btnAgendarBackupClick();
+    void btnRestaurarPastaPadraoClick();
+    void btnSalvarPastaPadraoClick();
+    void SpeedButton1Click();
+    // The scheduler's tick (armed by MostraAgenda).
+    void Timer1Timer();
+    // The icon's menu: "Abrir" (also a double click and a balloon click), "Log" and
+    // "Encerrar Backup Zorvanti".
+    void mnAbrirClick();
+    void mnLogClick();
+    void mnFecharClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -197,16 +188,18 @@ private:
     QWidget *criarFTP();
     QWidget *criarBarraInferior();
 
+    // Run log.
+    void AdicionaLog(const QString &linha);
+    void Repintar();
+    // The options of a run, taken from the controls when it starts.
+    TOpcoesExecucao OpcoesExecucao() const;
+
     void FormCreate();
     void FormShow();
     void CarregarConexao();
     void MostraPagina(QWidget *pagina);
-    void AtualizaMarcadores();
     void AposAvancar();
     void AtualizaSalvarLog();
-    void ckDesligarClick();
-    void ckFTPClick();
-    void AtualizaPastaFTP();
     void DesfazNovoBanco();
     void AbrirFonteRestauracao(const QString &nome);
     void RestauraTamanhoAposExecucao();
@@ -216,7 +209,6 @@ private:
     void ExecutarTarefaNoTrabalho(Tarefa tarefa);
     // Shows what a run handed back (the cleaned upload folder, the extraction folder).
     void AplicarResultado(const TOpcoesExecucao &opcoes);
-    void AtualizaBotoesFTP();
     void LigarListas();
     int ContaOutrosArquivos();
     QString NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const;
@@ -227,7 +219,6 @@ private:
     void EncerrarQuandoLivre();
     // The scheduler's run begins or ends: its page, the buttons of a run, the icon's menu.
     void MarcarExecucao(bool emAndamento);
-    bool RecusaAlterarHistorico();
     void RestaurarJanela();
 
     QStringList FArgumentos;
@@ -251,4 +242,16 @@ private:
     bool FEncerrando = false;       // the program is ending: no more boxes
     QString FTituloBalao; // the notification-area icon's balloon title and hint
     QString sSiglaSistema; // the product code of the balloons
+    // The scheduler's unattended run is in progress (the icon animates): no questions.
+    bool ExecucaoAutomatica = false;
+    bool FJahNaBandeja = false;
+    QString FAvisoContas; // the accounts file is open to other users
+    QString FBKPDIR;
+    QString sServidor;
+    QString sPorta;
+    QString sCaminhoFDB;
+    QString sCaminhoDAT;
+    QString sUsuario;
+    QString sSenha;
+    QString _Dominio;
 };

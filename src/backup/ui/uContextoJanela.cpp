@@ -4,6 +4,7 @@
 #include "backup/core/uTBackupConfig.h"
 #include "backup/ui/uBackup.h"
 #include "backup/ui/uMensagensErro.h"
+#include "backup/ui/uPaginaMsg.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
 #include "shared/ui/funcoesAPI.h"
@@ -13,15 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTextDocument>
 
-#include <algorithm>
-#include <limits>
 
-TContextoJanela::TContextoJanela(TfBackup &janela) : w(janela), ponte(*this), rotinas(ponte)
+TContextoJanela::TContextoJanela(TfBackup &janela) : w(janela), ponte(*this), rotinas(ponte, ponte, ponte, opcoes)
 {
     ponte.DefinirRotinas(&rotinas);
 }
@@ -73,23 +71,17 @@ void TContextoJanela::CursorEspera(bool ativo)
 
 void TContextoJanela::MostrarProgresso(bool visivel)
 {
-    w.lbZip->setVisible(visivel);
-    w.pgbrGeral->setVisible(visivel);
+    w.FPaginaMsg->MostrarProgresso(visivel);
 }
 
 void TContextoJanela::DefinirProgresso(qint64 posicao, qint64 maximo)
 {
-    // The bar counts in int: large byte counts are scaled down together.
-    int escala = 0;
-    while ((maximo >> escala) > std::numeric_limits<int>::max())
-        ++escala;
-    w.pgbrGeral->setRange(0, int(maximo >> escala));
-    w.pgbrGeral->setValue(int(std::clamp<qint64>(posicao >> escala, 0, maximo >> escala)));
+    w.FPaginaMsg->DefinirProgresso(posicao, maximo);
 }
 
 void TContextoJanela::TextoProgresso(const QString &texto)
 {
-    w.lbZip->setText(texto);
+    w.FPaginaMsg->TextoProgresso(texto);
 }
 
 void TContextoJanela::MostrarBotaoCancelarFTP(bool visivel)
@@ -110,11 +102,6 @@ bool TContextoJanela::JanelaVisivel() const
 bool TContextoJanela::JanelaNormal() const
 {
     return !(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
-}
-
-TOpcoesExecucao &TContextoJanela::Opcoes()
-{
-    return opcoes;
 }
 
 bool TContextoJanela::DriveDisponivel(QChar drive)

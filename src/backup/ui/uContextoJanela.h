@@ -2,6 +2,7 @@
 
 #include "backup/core/uAgendador.h"
 #include "backup/core/uContextoExecucao.h"
+#include "backup/core/uOpcoesExecucao.h"
 #include "backup/core/uRotinasBanco.h"
 #include "backup/ui/uPonteExecucao.h"
 
@@ -32,7 +33,6 @@ public:
     void MostrarBotaoFechar(bool visivel) override;
     bool JanelaVisivel() const override;
     bool JanelaNormal() const override;
-    TOpcoesExecucao &Opcoes() override;
     bool DriveDisponivel(QChar drive) override;
 
     bool LogVazio() const override;
@@ -57,7 +57,7 @@ public:
     // The bridge and the runs are the window's: it reads their state to refuse closing.
     TfBackup &w;
     bool cursorEspera = false;
+    TOpcoesExecucao opcoes; // of the run in progress, or of the last one
     TPonteExecucao ponte;
     TRotinasBanco rotinas;
-    TOpcoesExecucao opcoes; // of the run in progress, or of the last one
 };

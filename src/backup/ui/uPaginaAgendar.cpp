@@ -6,6 +6,7 @@
 #include "shared/ui/YUXCheckBox.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TPaginaAgendar::TPaginaAgendar(QWidget *parent) : QWidget(parent)
 {
@@ -80,6 +83,7 @@ TPaginaAgendar::TPaginaAgendar(QWidget *parent) : QWidget(parent)
         auto *item = new QListWidgetItem(slot, FclbHorarios);
         item->setCheckState(Qt::Unchecked);
     }
+    FclbHorarios->viewport()->installEventFilter(this);
     lf->addWidget(FclbSemana, 1, 0);
     lf->addWidget(FclbHorarios, 1, 1);
     lf->setColumnStretch(1, 1);
@@ -106,4 +110,13 @@ TPaginaAgendar::TPaginaAgendar(QWidget *parent) : QWidget(parent)
     lr->addStretch();
     lr->addWidget(FbtnAgendarBackup);
     l->addWidget(rodape);
+}
+
+bool TPaginaAgendar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == FclbHorarios->viewport()) {
+        const QSize area = FclbHorarios->viewport()->size();
+        FclbHorarios->setGridSize(QSize(std::max(1, area.width() / 4 - 1), std::max(1, area.height() / 12)));
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -24,6 +24,10 @@ public:
     QLabel *pnlPastaPadrao() const { return FpnlPastaPadrao; }
     QPushButton *btnAgendarBackup() const { return FbtnAgendarBackup; }
 
+protected:
+    // Keeps the time slots in four columns of twelve, whatever the list's size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QTabWidget *FpcAgendar = nullptr;
     zv::RadioGroup *FrgInicializacao = nullptr;

@@ -1,7 +1,11 @@
 #include "backup/ui/uPaginaArquivos.h"
 
+#include "backup/core/uOutrosArquivos.h"
 #include "backup/ui/uPaginaComum.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/UiServices.h"
 #include "shared/ui/YUXCheckBox.h"
 
 #include <QCheckBox>
@@ -50,4 +54,34 @@ TPaginaArquivos::TPaginaArquivos(QWidget *parent) : QWidget(parent)
     botoes->addStretch();
     botoes->addWidget(FlbTotalArquivos);
     l->addLayout(botoes);
+
+    zv::connectGuarded(FbtnAdArq, &QPushButton::clicked, this, &TPaginaArquivos::btnAdArqClick);
+    zv::connectGuarded(FbtnRemArq, &QPushButton::clicked, this, &TPaginaArquivos::btnRemArqClick);
+}
+
+void TPaginaArquivos::Abrir()
+{
+    FOutros->AbreOutrosArquivos();
+    FlbTotalArquivos->setText(FOutros->TextoTotal());
+}
+
+void TPaginaArquivos::btnAdArqClick()
+{
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::OpenMany;
+    d.filter = QStringLiteral("Todos (*.*)|*.*");
+    const QStringList escolha = zv::uiServices().chooseFiles(window(), d);
+    if (escolha.isEmpty())
+        return;
+    FOutros->AbreOutrosArquivos();
+    FOutros->AdicionarArquivos(escolha);
+    FlbTotalArquivos->setText(FOutros->TextoTotal());
+}
+
+void TPaginaArquivos::btnRemArqClick()
+{
+    if (zv::askYesNo(window(), QStringLiteral("Confirma Exclusão do item Selecionado ?"), QStringLiteral("Excluir"))) {
+        FOutros->ExcluirItem();
+        FlbTotalArquivos->setText(FOutros->TextoTotal());
+    }
 }

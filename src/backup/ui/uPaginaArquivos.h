@@ -5,6 +5,7 @@
 class QAbstractItemView;
 class QLabel;
 class QPushButton;
+class TOutrosArquivos;
 
 // The other-files page: the list packed with the backup and its buttons.
 class TPaginaArquivos : public QWidget {
@@ -17,7 +18,17 @@ public:
     QPushButton *btnRemArq() const { return FbtnRemArq; }
     QLabel *lbTotalArquivos() const { return FlbTotalArquivos; }
 
+    // The list the page edits (made after the page).
+    void DefinirLista(TOutrosArquivos *outros) { FOutros = outros; }
+    // Opens the list and shows its total.
+    void Abrir();
+
+private slots:
+    void btnAdArqClick();
+    void btnRemArqClick();
+
 private:
+    TOutrosArquivos *FOutros = nullptr;
     QAbstractItemView *FYUXDBGrid2 = nullptr;
     QPushButton *FbtnAdArq = nullptr;
     QPushButton *FbtnRemArq = nullptr;

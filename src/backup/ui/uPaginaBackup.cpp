@@ -1,6 +1,7 @@
 #include "backup/ui/uPaginaBackup.h"
 
 #include "backup/ui/uPaginaComum.h"
+#include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/ui/YUXCheckBox.h"
 
@@ -118,4 +119,33 @@ TPaginaBackup::TPaginaBackup(QWidget *parent) : QWidget(parent)
     // Disabled until "Desligar" is ticked.
     for (QWidget *w : std::initializer_list<QWidget *>{FlbEsperar, FedtEsperar, FlbMinutos})
         w->setEnabled(false);
+
+    zv::connectGuarded(FckDesligar, &QCheckBox::clicked, this, &TPaginaBackup::ckDesligarClick);
+    zv::connectGuarded(FckLog, &QCheckBox::clicked, this, &TPaginaBackup::ckDesligarClick);
+    zv::connectGuarded(FckFTP, &QCheckBox::clicked, this, &TPaginaBackup::ckFTPClick);
+}
+
+void TPaginaBackup::ckDesligarClick()
+{
+    const bool desligar = FckDesligar->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{FlbEsperar, FedtEsperar, FlbMinutos})
+        w->setEnabled(desligar);
+    if (desligar)
+        FedtEsperar->setFocus();
+}
+
+void TPaginaBackup::AtualizaPastaFTP()
+{
+    FedtPastaFTP->setEnabled(FckFTP->isChecked());
+    FlbPastaFTP->setEnabled(FckFTP->isChecked());
+}
+
+void TPaginaBackup::ckFTPClick()
+{
+    const bool ftp = FckFTP->isChecked();
+    AtualizaPastaFTP();
+    if (ftp) {
+        FedtPastaFTP->setFocus();
+        FckLog->setChecked(false);
+    }
 }

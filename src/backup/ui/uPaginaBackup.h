@@ -41,6 +41,13 @@ public:
     zv::SpinEdit *edtEsperar() const { return FedtEsperar; }
     QLineEdit *edtPastaFTP() const { return FedtPastaFTP; }
 
+    // The upload folder can be typed only with "Enviar para FTP" ticked.
+    void AtualizaPastaFTP();
+
+private slots:
+    void ckDesligarClick();
+    void ckFTPClick();
+
 private:
     QLabel *FlbBanco = nullptr;
     QLabel *FlbArquivo = nullptr;

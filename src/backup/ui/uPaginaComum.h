@@ -15,6 +15,9 @@ T *nomear(T *w, const char *nome)
     return w;
 }
 
+// The title of the wizard's refusals of what was typed or chosen.
+inline const QString kValidacao = QStringLiteral("Validação");
+
 // The white-on-black heading at the top of a page.
 QLabel *cabecalho(const QString &texto, QWidget *parent);
 // A read-only list grid in the backup tool's style.

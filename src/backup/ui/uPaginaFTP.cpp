@@ -1,7 +1,9 @@
 #include "backup/ui/uPaginaFTP.h"
 
 #include "backup/ui/uPaginaComum.h"
+#include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/UiServices.h"
 #include "shared/ui/YUXCheckBox.h"
 
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TPaginaFTP::TPaginaFTP(QWidget *parent) : QWidget(parent)
 {
@@ -45,4 +49,62 @@ TPaginaFTP::TPaginaFTP(QWidget *parent) : QWidget(parent)
     l->addLayout(barra);
     FlbxFTP = nomear(new QListWidget(this), "lbxFTP");
     l->addWidget(FlbxFTP, 1);
+
+    zv::connectGuarded(FbtnAddFTP, &QPushButton::clicked, this, &TPaginaFTP::EscolherArquivos);
+    zv::connectGuarded(FbtnRemoverFTP, &QPushButton::clicked, this, &TPaginaFTP::btnRemoverFTPClick);
+    zv::connectGuarded(FbtnLimparFTP, &QPushButton::clicked, this, &TPaginaFTP::btnLimparFTPClick);
+    zv::connectGuarded(FlbxFTP, &QListWidget::itemClicked, this, &TPaginaFTP::lbxFTPClick);
+}
+
+void TPaginaFTP::EscolherArquivos()
+{
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::OpenMany;
+    d.filter = QStringLiteral("Todos (*.*)|*.*");
+    AdicionarArquivos(zv::uiServices().chooseFiles(window(), d));
+}
+
+void TPaginaFTP::AdicionarArquivos(const QStringList &arquivos)
+{
+    FlbxFTP->addItems(arquivos);
+    AtualizaBotoesFTP();
+}
+
+QStringList TPaginaFTP::Arquivos() const
+{
+    QStringList arquivos;
+    for (int i = 0; i < FlbxFTP->count(); ++i)
+        arquivos << FlbxFTP->item(i)->text();
+    return arquivos;
+}
+
+void TPaginaFTP::btnRemoverFTPClick()
+{
+    const int linha = FlbxFTP->currentRow();
+    if (linha >= 0 && FlbxFTP->currentItem() && FlbxFTP->currentItem()->isSelected()) {
+        delete FlbxFTP->takeItem(linha);
+        if (FlbxFTP->count() > 0) {
+            FlbxFTP->setCurrentRow(std::min(linha, FlbxFTP->count() - 1));
+            FlbxFTP->currentItem()->setSelected(true);
+        }
+    }
+    AtualizaBotoesFTP();
+}
+
+void TPaginaFTP::btnLimparFTPClick()
+{
+    FlbxFTP->clear();
+    AtualizaBotoesFTP();
+}
+
+void TPaginaFTP::lbxFTPClick()
+{
+    AtualizaBotoesFTP();
+}
+
+void TPaginaFTP::AtualizaBotoesFTP()
+{
+    const bool vazio = FlbxFTP->count() == 0;
+    FbtnRemoverFTP->setEnabled(!vazio && FlbxFTP->currentItem() && FlbxFTP->currentItem()->isSelected());
+    FbtnLimparFTP->setEnabled(!vazio);
 }

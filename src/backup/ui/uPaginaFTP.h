@@ -18,7 +18,21 @@ public:
     QLineEdit *edtPastaFTPVarios() const { return FedtPastaFTPVarios; }
     QListWidget *lbxFTP() const { return FlbxFTP; }
 
+    // "Adicionar": the operator picks files for the list.
+    void EscolherArquivos();
+    // Adds files to the list (dropped on the window).
+    void AdicionarArquivos(const QStringList &arquivos);
+    QStringList Arquivos() const;
+
+private slots:
+    void btnRemoverFTPClick();
+    void btnLimparFTPClick();
+    void lbxFTPClick();
+
 private:
+    // "Remover" needs a selected file, "Limpar" any file.
+    void AtualizaBotoesFTP();
+
     QPushButton *FbtnAddFTP = nullptr;
     QPushButton *FbtnRemoverFTP = nullptr;
     QPushButton *FbtnLimparFTP = nullptr;

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 TPaginaMsg::TPaginaMsg(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsMsg"));
@@ -42,4 +45,34 @@ TPaginaMsg::TPaginaMsg(QWidget *parent) : QWidget(parent)
     l->addWidget(FLog, 1);
     l->addWidget(FlbZip);
     l->addWidget(FpgbrGeral);
+}
+
+void TPaginaMsg::AdicionaLog(const QString &linha)
+{
+    // A lone carriage return inside a line starts a new one, as the multi-line messages expect.
+    QString texto = linha;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(u'\r', u'\n');
+    FLog->appendPlainText(texto);
+}
+
+void TPaginaMsg::MostrarProgresso(bool visivel)
+{
+    FlbZip->setVisible(visivel);
+    FpgbrGeral->setVisible(visivel);
+}
+
+void TPaginaMsg::DefinirProgresso(qint64 posicao, qint64 maximo)
+{
+    // The bar counts in int: large byte counts are scaled down together.
+    int escala = 0;
+    while ((maximo >> escala) > std::numeric_limits<int>::max())
+        ++escala;
+    FpgbrGeral->setRange(0, int(maximo >> escala));
+    FpgbrGeral->setValue(int(std::clamp<qint64>(posicao >> escala, 0, maximo >> escala)));
+}
+
+void TPaginaMsg::TextoProgresso(const QString &texto)
+{
+    FlbZip->setText(texto);
 }

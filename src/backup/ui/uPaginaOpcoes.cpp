@@ -2,6 +2,7 @@
 
 #include "backup/ui/uPaginaComum.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -62,6 +63,8 @@ TPaginaOpcoes::TPaginaOpcoes(QWidget *parent) : QWidget(parent)
         grade->addWidget(img, linha, 0);
         grade->addWidget(rb, linha, 1);
         FOpcoes.append({rb, img});
+        img->installEventFilter(this);
+        connect(rb, &QRadioButton::toggled, this, [this] { AtualizaMarcadores(); });
     };
     opcao(0, "rbBackup", QStringLiteral("Realizar Backup"), "imgBackup");
     opcao(1, "rbRestaurar", QStringLiteral("Restaurar Backup"), "imgRestaurar");
@@ -73,4 +76,33 @@ TPaginaOpcoes::TPaginaOpcoes(QWidget *parent) : QWidget(parent)
     grade->setColumnStretch(1, 1);
     l->addLayout(grade);
     l->addStretch();
+}
+
+TTarefa TPaginaOpcoes::Tarefa() const
+{
+    // In the order of the buttons.
+    static const TTarefa tarefas[] = {TTarefa::Backup,  TTarefa::Restaurar, TTarefa::Agendar, TTarefa::YuxLogBkp,
+                                      TTarefa::Arquivos, TTarefa::BkpRes,   TTarefa::EnviarFTP};
+    for (qsizetype i = 0; i < FOpcoes.size(); ++i)
+        if (FOpcoes.at(i).first->isChecked())
+            return tarefas[i];
+    return TTarefa::Nenhuma;
+}
+
+void TPaginaOpcoes::AtualizaMarcadores()
+{
+    for (const auto &[rb, img] : FOpcoes)
+        img->setPixmap(rb->isChecked() ? FimgSim->pixmap() : FimgNao->pixmap());
+}
+
+bool TPaginaOpcoes::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        for (const auto &[rb, img] : FOpcoes)
+            if (watched == img) {
+                rb->setChecked(true);
+                rb->setFocus();
+                return true;
+            }
+    return QWidget::eventFilter(watched, event);
 }

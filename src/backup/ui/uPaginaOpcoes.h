@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/core/uOpcoesExecucao.h"
+
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -20,7 +22,17 @@ public:
     QLabel *imgSim() const { return FimgSim; }
     QLabel *imgNao() const { return FimgNao; }
 
+    // The task of the chosen button (none before a choice).
+    TTarefa Tarefa() const;
+
+protected:
+    // A click on a marker chooses its task.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The chosen task's marker shows "Sim", the others "Não".
+    void AtualizaMarcadores();
+
     QList<QPair<QRadioButton *, QLabel *>> FOpcoes;
     QLabel *FimgSim = nullptr;
     QLabel *FimgNao = nullptr;

@@ -1,7 +1,9 @@
 #include "backup/ui/uPaginaPastas.h"
 
 #include "backup/ui/uPaginaComum.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/UiServices.h"
 #include "shared/ui/YUXCheckBox.h"
 
 #include <QCheckBox>
@@ -56,4 +58,45 @@ TPaginaPastas::TPaginaPastas(QWidget *parent) : QWidget(parent)
     l->addSpacing(12);
     l->addWidget(FLabel12);
     l->addStretch();
+}
+
+QString TPaginaPastas::EscolherFonte(const QString &pasta)
+{
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::Open;
+    d.filter = QStringLiteral("Todos (.zip.sbk.fbk.gbk)|*.zip;*.sbk;*.fbk;*.gbk|Zip (*.zip)|*.zip|"
+                              "YUX Backup (*.sbk)|*.sbk|Firebird Backup (*.fbk)|*.fbk|"
+                              "Interbase Backup (*.gbk)|*.gbk");
+    d.folder = pasta;
+    const QStringList escolha = zv::uiServices().chooseFiles(window(), d);
+    if (escolha.isEmpty())
+        return QString();
+    const QString nome = escolha.constFirst();
+    // A network location (a UNC name, or "//host/..." here) is refused as a source.
+    if (nome.contains(QLatin1String("\\\\")) || nome.startsWith(QLatin1String("//"))) {
+        zv::showMessage(window(), QStringLiteral("O arquivo de Backup não pode ser Remoto"), kValidacao,
+                        zv::MessageIcon::Information);
+        return QString();
+    }
+    FedtDestino->setText(nome);
+    return nome;
+}
+
+void TPaginaPastas::EscolherPasta()
+{
+    zv::FileRequest d;
+    d.kind = zv::FileRequest::Folder;
+    d.title = QStringLiteral("Zorvanti Backup");
+    d.prompt = QStringLiteral("Selecione uma Pasta");
+    d.folder = FedtDestino->text();
+    const QStringList escolha = zv::uiServices().chooseFiles(window(), d);
+    if (escolha.isEmpty())
+        return;
+    const QString pasta = escolha.constFirst();
+    if (pasta.toLower().contains(QLatin1String("a:\\")))
+        zv::showMessage(window(),
+                        QStringLiteral("Não é recomendável criar backup diretamente no disquete.\rFavor transferir o "
+                                       "backup para o disquete após ele ser criado em uma pasta qualquer."),
+                        QStringLiteral("Backup"), zv::MessageIcon::Warning);
+    FedtDestino->setText(pasta);
 }

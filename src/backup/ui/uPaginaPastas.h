@@ -20,6 +20,13 @@ public:
     QPushButton *btnRestaurarPastaPadrao() const { return FbtnRestaurarPastaPadrao; }
     QPushButton *btnSalvarPastaPadrao() const { return FbtnSalvarPastaPadrao; }
 
+    // The chooser of a restore: the operator picks a backup file, starting in `pasta`; a file on
+    // the network is refused. Returns the file taken (also shown here), or empty.
+    QString EscolherFonte(const QString &pasta);
+    // The chooser of a backup: the operator picks the destination folder (a floppy is warned
+    // about but taken).
+    void EscolherPasta();
+
 private:
     QLabel *FlbBackup = nullptr;
     QLabel *FLabel12 = nullptr;

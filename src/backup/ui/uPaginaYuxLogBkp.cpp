@@ -1,6 +1,10 @@
 #include "backup/ui/uPaginaYuxLogBkp.h"
 
+#include "backup/core/uAgendador.h"
+#include "backup/core/uHistoricoBackup.h"
 #include "backup/ui/uPaginaComum.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SpinEdit.h"
 #include "shared/ui/YUXCheckBox.h"
 
@@ -38,4 +42,38 @@ TPaginaYuxLogBkp::TPaginaYuxLogBkp(QWidget *parent) : QWidget(parent)
     botoes->addStretch();
     botoes->addWidget(FbtnLimparLog);
     l->addLayout(botoes);
+
+    zv::connectGuarded(FbtnExcluirItemLog, &QPushButton::clicked, this, &TPaginaYuxLogBkp::btnExcluirItemLogClick);
+    zv::connectGuarded(FbtnLimparLog, &QPushButton::clicked, this, &TPaginaYuxLogBkp::btnLimparLogClick);
+}
+
+void TPaginaYuxLogBkp::Ligar(THistoricoBackup *historico, const TAgendador *agendador)
+{
+    FHistorico = historico;
+    FAgendador = agendador;
+}
+
+bool TPaginaYuxLogBkp::RecusaAlterarHistorico()
+{
+    if (FAgendador->Tag() != 1)
+        return false;
+    zv::showMessage(window(), QStringLiteral("Aguarde o término do Backup Automático em andamento."),
+                    QStringLiteral("Excluir"), zv::MessageIcon::Warning);
+    return true;
+}
+
+void TPaginaYuxLogBkp::btnExcluirItemLogClick()
+{
+    if (RecusaAlterarHistorico())
+        return;
+    if (zv::askYesNo(window(), QStringLiteral("Excluir Item de Log Selecionado?"), QStringLiteral("Excluir")))
+        FHistorico->ExcluirItem();
+}
+
+void TPaginaYuxLogBkp::btnLimparLogClick()
+{
+    if (RecusaAlterarHistorico())
+        return;
+    if (zv::askYesNo(window(), QStringLiteral("Confirma Exclusão de Todos os Registro de LOG?"), QStringLiteral("Excluir")))
+        FHistorico->LimparLog();
 }

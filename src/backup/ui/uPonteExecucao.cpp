@@ -204,12 +204,6 @@ bool TPonteExecucao::JanelaNormal() const
     return r;
 }
 
-TOpcoesExecucao &TPonteExecucao::Opcoes()
-{
-    // The window took them before the run started and leaves them alone until it ended.
-    return FJanela.Opcoes();
-}
-
 bool TPonteExecucao::DriveDisponivel(QChar drive)
 {
     bool r = false;

@@ -12,9 +12,9 @@ class TRotinasBanco;
 // The run context as the runs see it while they work on a thread of their own: every call that
 // reads or changes the window is carried over to the window's thread. Log lines and progress go
 // in order without waiting; answers (questions, window state) wait for the window. The run's
-// options are the window's snapshot, which the window leaves alone while the run works. Packing,
-// extraction and upload stay on the run's thread. Called on the window's thread, it passes each
-// call straight to the window.
+// options do not pass here: the runs hold the window's snapshot, which the window leaves alone
+// while the run works. Packing, extraction and upload stay on the run's thread. Called on the
+// window's thread, it passes each call straight to the window.
 class TPonteExecucao : public QObject, public TContextoExecucao {
     Q_OBJECT
 public:
@@ -51,7 +51,6 @@ public:
     void MostrarBotaoFechar(bool visivel) override;
     bool JanelaVisivel() const override;
     bool JanelaNormal() const override;
-    TOpcoesExecucao &Opcoes() override;
     bool DriveDisponivel(QChar drive) override;
     bool LogVazio() const override;
     bool Pergunta(const QString &texto, const QString &titulo) override;
