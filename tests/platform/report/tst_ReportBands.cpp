@@ -124,28 +124,40 @@ private slots:
         QCOMPARE(textsOf(placedTexts(fillReport(layout, options))), expected);
     }
 
-    void masterRowMovesWithItsDetailsToTheNextPage_data()
+    void blockMovesWholeToTheNextPage_data()
     {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("band");
         QTest::addColumn<QString>("property");
-        QTest::newRow("KeepDetail") << QStringLiteral("KeepDetail");
-        QTest::newRow("KeepTogether") << QStringLiteral("KeepTogether");
-        QTest::newRow("neither") << QString();
+        QTest::addColumn<QString>("client");
+        const QString details = QStringLiteral("report-master-kept-with-details.fr3");
+        const QString group = QStringLiteral("report-group-kept-together.fr3");
+        const QString master = QStringLiteral("MasterData1");
+        const QString header = QStringLiteral("ghCliente");
+        QTest::newRow("master, KeepDetail") << details << master << QStringLiteral("KeepDetail") << QStringLiteral("Cliente C");
+        QTest::newRow("master, KeepTogether") << details << master << QStringLiteral("KeepTogether") << QStringLiteral("Cliente C");
+        QTest::newRow("master, neither") << details << master << QString() << QStringLiteral("Cliente C");
+        QTest::newRow("group, KeepTogether") << group << header << QStringLiteral("KeepTogether") << QStringLiteral("Cliente ");
+        QTest::newRow("group, neither") << group << header << QString() << QStringLiteral("Cliente ");
     }
 
-    void masterRowMovesWithItsDetailsToTheNextPage()
+    // A client with its six orders and its sum takes 160 pixels: six fill the first page, the
+    // seventh does not fit below them.
+    void blockMovesWholeToTheNextPage()
     {
+        QFETCH(QString, fixture);
+        QFETCH(QString, band);
         QFETCH(QString, property);
-        Report layout = loadLayout(QStringLiteral("report-master-kept-with-details.fr3"));
-        Band &master = band(layout, u"MasterData1");
-        master.keepDetail = property == u"KeepDetail";
-        master.keepTogether = property == u"KeepTogether";
-        layout.findDataSet(u"Clientes")->sql = QStringLiteral("select CLIENTE, NOME from CLIENTES where CLIENTE > 10 order by CLIENTE");
+        QFETCH(QString, client);
+        Report layout = loadLayout(fixture);
+        Band &b = tst_ReportBands::band(layout, band);
+        b.keepDetail = property == u"KeepDetail";
+        b.keepTogether = property == u"KeepTogether";
         const PreparedReport r = fill(layout);
         const auto placed = placedTexts(r);
         const bool kept = !property.isEmpty();
 
-        // Six blocks of 160 pixels fill the first page; the seventh does not fit below them.
-        const auto *seventh = findText(placed, QStringLiteral("Cliente C17"));
+        const auto *seventh = findText(placed, client + QStringLiteral("17"));
         const auto *lastOrder = findText(placed, QStringLiteral("Pedido 1706"));
         QCOMPARE(lastOrder->page, 1);
         QCOMPARE(seventh->page, kept ? 1 : 0);
@@ -155,7 +167,7 @@ private slots:
         }
         // Larger than a page, the last client starts on a page of its own and goes on over
         // the next one.
-        const auto *big = findText(placed, QStringLiteral("Cliente C21"));
+        const auto *big = findText(placed, client + QStringLiteral("21"));
         if (kept)
             QVERIFY(qAbs(big->top - kMargin) < 0.01);
         QCOMPARE(findText(placed, QStringLiteral("Pedido 2160"))->page, r.pageCount() - 1);

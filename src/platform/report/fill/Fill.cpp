@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -25,61 +26,6 @@ constexpr double kCharWidth = 9.6;
 constexpr double kCharHeight = 16;
 
 struct CData;
-
-struct CObject {
-    const ReportObject *object = nullptr;
-    TextTemplate text;
-    std::optional<Expression> check;
-    std::optional<Expression> barcode;
-    ItemStyle style;
-    int styleIndex = -1;
-    bool stretches = false;
-    bool bareTotalPages = false;
-    bool literal = false; // brackets are plain text
-};
-
-struct CBand {
-    const Band *band = nullptr;
-    std::vector<CObject> objects;
-    CBand *child = nullptr;
-    std::optional<Expression> filter;
-    std::optional<Expression> condition;
-    CData *data = nullptr; // the data band it belongs to
-    bool stretches = false;
-    bool hasAggregates = false;
-    std::vector<size_t> aheadSlots; // headers: aggregates of what follows them
-};
-
-struct Source {
-    QString name;
-    RowSource *rows = nullptr;
-    std::vector<int> columns; // of the row source, in slot order
-    std::vector<Value> current;
-    std::vector<Value> previous;
-    // The dataset's own parameters: values written in the layout, and expressions evaluated
-    // when it opens (a detail's, against its master's current row).
-    ParameterValues layoutValues;
-    std::vector<std::pair<QString, Expression>> expressions;
-    bool parametersCompiled = false;
-};
-
-struct CData {
-    CBand *band = nullptr;
-    Source *source = nullptr;
-    CBand *header = nullptr;
-    CBand *footer = nullptr;
-    std::vector<CBand *> groups; // outer first
-    std::vector<CBand *> groupFooters; // paired with groups
-    std::vector<CData *> details;
-    std::vector<Value> groupValues;
-    size_t openingGroup = size_t(-1); // the group whose header is being printed
-    int line = 0;
-    int lineNumber = 0; // restarts with each group, as Line does
-    int rows = 0; // rows printed in this run
-    int rowsRead = 0; // bands without a dataset: rows counted so far, filtered ones too
-    // A first row already read to learn whether the band has any.
-    enum class Peek { None, Row, Empty } peek = Peek::None;
-};
 
 bool lessThan(const Value &a, const Value &b);
 
@@ -166,6 +112,62 @@ struct Mark {
     qsizetype totals = 0;
     std::vector<Accumulator> before; // page totals at the mark
     std::vector<Accumulator> added; // what the block added to them
+};
+
+struct CObject {
+    const ReportObject *object = nullptr;
+    TextTemplate text;
+    std::optional<Expression> check;
+    std::optional<Expression> barcode;
+    ItemStyle style;
+    int styleIndex = -1;
+    bool stretches = false;
+    bool bareTotalPages = false;
+    bool literal = false; // brackets are plain text
+};
+
+struct CBand {
+    const Band *band = nullptr;
+    std::vector<CObject> objects;
+    CBand *child = nullptr;
+    std::optional<Expression> filter;
+    std::optional<Expression> condition;
+    CData *data = nullptr; // the data band it belongs to
+    bool stretches = false;
+    bool hasAggregates = false;
+    std::vector<size_t> aheadSlots; // headers: aggregates of what follows them
+};
+
+struct Source {
+    QString name;
+    RowSource *rows = nullptr;
+    std::vector<int> columns; // of the row source, in slot order
+    std::vector<Value> current;
+    std::vector<Value> previous;
+    // The dataset's own parameters: values written in the layout, and expressions evaluated
+    // when it opens (a detail's, against its master's current row).
+    ParameterValues layoutValues;
+    std::vector<std::pair<QString, Expression>> expressions;
+    bool parametersCompiled = false;
+};
+
+struct CData {
+    CBand *band = nullptr;
+    Source *source = nullptr;
+    CBand *header = nullptr;
+    CBand *footer = nullptr;
+    std::vector<CBand *> groups; // outer first
+    std::vector<CBand *> groupFooters; // paired with groups
+    std::vector<CData *> details;
+    std::vector<Value> groupValues;
+    std::vector<Mark> groupMarks; // groups kept together on one page start here
+    size_t openingGroup = size_t(-1); // the group whose header is being printed
+    int line = 0;
+    int lineNumber = 0; // restarts with each group, as Line does
+    int rows = 0; // rows printed in this run
+    int rowsRead = 0; // bands without a dataset: rows counted so far, filtered ones too
+    // A first row already read to learn whether the band has any.
+    enum class Peek { None, Row, Empty } peek = Peek::None;
 };
 
 bool lessThan(const Value &a, const Value &b)
@@ -406,6 +408,7 @@ private:
             for (size_t i = 0; i < footers.size() && i < n; ++i)
                 d->groupFooters[n - std::min(footers.size(), n) + i] = footers[i + (footers.size() > n ? footers.size() - n : 0)];
             d->groupValues.resize(d->groups.size());
+            d->groupMarks.resize(d->groups.size());
             // Details belong to the nearest band of the kind above them.
             const auto kind = d->band->band->kind;
             if (kind == Band::Kind::MasterData) {
@@ -839,6 +842,8 @@ private:
                 d.openingGroup = g;
                 if (any && d.groups[g]->band->startNewPage && m_y > m_contentTop)
                     newPage();
+                if (d.groups[g]->band->keepTogether)
+                    beginGroupKeep(d.groupMarks[g]);
                 openAhead(*d.groups[g]);
                 showBand(*d.groups[g]);
                 d.line = 0;
@@ -876,11 +881,14 @@ private:
             std::swap(src->previous, src->current);
         if (any) {
             // The footer never starts a page alone: the last row and its group footers go with it.
-            KeepScope keep(*this, keepFooter ? &lastRow : nullptr);
-            closeGroups(d, 0);
+            {
+                KeepScope keep(*this, keepFooter ? &lastRow : nullptr);
+                closeGroups(d, 0);
+            }
             if (d.header)
                 closeAhead(*d.header);
             if (d.footer) {
+                KeepScope keep(*this, keepFooter ? &lastRow : nullptr);
                 showBand(*d.footer);
                 resetAfter(d.footer->band);
             }
@@ -889,6 +897,25 @@ private:
             std::swap(src->previous, src->current);
         m_currentData = outer;
         m_running.pop_back();
+    }
+
+    // A group kept together moves whole to the next page when it does not fit, unless it is
+    // larger than a page.
+    void beginGroupKeep(Mark &mark)
+    {
+        setMark(mark);
+        m_marks.push_back(&mark);
+        if (!m_keep)
+            m_keep = &mark;
+    }
+
+    void endGroupKeep(Mark &mark)
+    {
+        if (m_keep == &mark)
+            m_keep = nullptr;
+        const auto it = std::find(m_marks.begin(), m_marks.end(), &mark);
+        if (it != m_marks.end())
+            m_marks.erase(it);
     }
 
     // Headers' aggregates: reset when the header opens its rows; the printing pass shows the
@@ -931,6 +958,8 @@ private:
                 showBand(*footer);
                 resetAfter(footer->band);
             }
+            if (d.groups[g]->band->keepTogether)
+                endGroupKeep(d.groupMarks[g]);
         }
     }
 
@@ -1291,7 +1320,12 @@ private:
             if (mark && !filler.m_keep)
                 filler.m_keep = mark;
         }
-        ~KeepScope() { m_filler.m_keep = m_outer; }
+        ~KeepScope()
+        {
+            // A group's block may have ended inside this one.
+            const auto &marks = m_filler.m_marks;
+            m_filler.m_keep = std::find(marks.begin(), marks.end(), m_outer) != marks.end() ? m_outer : nullptr;
+        }
         KeepScope(const KeepScope &) = delete;
         KeepScope &operator=(const KeepScope &) = delete;
 
