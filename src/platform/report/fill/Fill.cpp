@@ -860,8 +860,6 @@ private:
                 // A row kept with its details moves with them to the next page when they do not fit.
                 Mark row;
                 MarkScope rowScope(*this, keepRows ? &row : nullptr);
-                if (keepRows)
-                    setMark(row);
                 KeepScope keep(*this, keepRows ? &row : nullptr);
                 // The row counts on the page it lands on: page totals close before it moves on.
                 if (d.band->band->visible)
@@ -1290,14 +1288,16 @@ private:
         m_page.items.push_back(item);
     }
 
-    // Registers a mark while its block is open, so that what the block adds to page totals is
+    // Sets a mark and registers it while its block is open, so that what the block adds to page totals is
     // known when it moves.
     class MarkScope {
     public:
         MarkScope(Filler &filler, Mark *mark) : m_filler(filler), m_mark(mark)
         {
-            if (mark)
+            if (mark) {
+                filler.setMark(*mark);
                 filler.m_marks.push_back(mark);
+            }
         }
         ~MarkScope()
         {
