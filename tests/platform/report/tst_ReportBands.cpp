@@ -230,6 +230,52 @@ private slots:
                               QStringLiteral("Fim de Santos: 10,50")}));
     }
 
+    void longTextSplitsOverPagesWhereTheBandAllowsIt_data()
+    {
+        QTest::addColumn<bool>("allowSplit");
+        QTest::newRow("split") << true;
+        QTest::newRow("moved whole") << false;
+    }
+
+    void longTextSplitsOverPagesWhereTheBandAllowsIt()
+    {
+        QFETCH(bool, allowSplit);
+        Report layout = loadLayout(QStringLiteral("report-long-text-split.fr3"));
+        band(layout, u"MasterData1").allowSplit = allowSplit;
+        const PreparedReport r = fill(layout);
+        const auto placed = placedTexts(r);
+        QList<zvtest::PlacedText> parts;
+        for (const auto &t : placed)
+            if (t.text.startsWith(u"palavra"))
+                parts.append(t);
+        const auto *second = findText(placed, QStringLiteral("2."));
+        const auto *third = findText(placed, QStringLiteral("linha 3"));
+        if (!allowSplit) {
+            // Taller than the room left, the row starts the next page.
+            QCOMPARE(parts.size(), 1);
+            QCOMPARE(parts[0].page, 1);
+            QVERIFY(qAbs(parts[0].top - kMargin) < 0.01);
+            return;
+        }
+        // The text goes on from right below the first row, over as many pages as it needs,
+        // every part within the page; the next row follows its last part.
+        QVERIFY(parts.size() >= 2);
+        QCOMPARE(second->page, 0);
+        QVERIFY(qAbs(parts[0].top - (kMargin + 20)) < 0.01);
+        QStringList words;
+        for (int i = 0; i < parts.size(); ++i) {
+            QCOMPARE(parts[i].page, i);
+            if (i > 0)
+                QVERIFY(qAbs(parts[i].top - kMargin) < 0.01);
+            QVERIFY(parts[i].top + parts[i].height <= kPageHeight - kMargin + 0.01);
+            words += parts[i].text.split(u' ', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(words.size(), 500);
+        QVERIFY(words.filter(QStringLiteral("palavra")).size() == 500);
+        QCOMPARE(third->page, parts.last().page);
+        QVERIFY(qAbs(third->top - (parts.last().top + parts.last().height)) < 0.01);
+    }
+
     void columnsHaveTheirOwnHeadersAndFooters()
     {
         const PreparedReport r = fill(loadLayout(QStringLiteral("report-columns-with-headers-and-footers.fr3")));

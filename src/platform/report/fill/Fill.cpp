@@ -989,7 +989,63 @@ private:
         double height = 0;
         std::vector<QString> texts;
         std::vector<double> heights;
+        // Parts of a split band: objects moved up by the part above, and those left out.
+        std::vector<double> shifts;
+        std::vector<char> left;
     };
+
+    QFont &fontOf(const CObject &o)
+    {
+        QFont &font = m_fonts[o.style.font.name + QString::number(o.style.font.height) + QString::number(o.style.font.style)];
+        if (font.family().isEmpty())
+            font = toQFont(o.style.font);
+        return font;
+    }
+
+    // Cuts a band that allows splitting where `room` ends: `m` keeps what fits, stretched
+    // texts up to their last whole line; what follows comes back, moved up to the top.
+    Measured splitMeasured(const CBand &b, Measured &m, double room)
+    {
+        const size_t n = b.objects.size();
+        m.shifts.resize(n, 0);
+        m.left.resize(n, 0);
+        Measured rest;
+        rest.texts = m.texts;
+        rest.heights = m.heights;
+        rest.shifts.assign(n, -room);
+        rest.left.assign(n, 1);
+        for (size_t i = 0; i < n; ++i) {
+            if (m.left[i])
+                continue;
+            const CObject &o = b.objects[i];
+            const double top = o.object->geometry.top + m.shifts[i];
+            rest.shifts[i] = m.shifts[i] - room;
+            if (top >= room) {
+                m.left[i] = 1;
+                rest.left[i] = 0;
+            } else if (top + m.heights[i] > room && o.stretches && !m.texts[i].isEmpty()) {
+                const QString &text = m.texts[i];
+                const int fits = fittingLength(text, fontOf(o), o.style, o.object->geometry.width, room - top);
+                rest.texts[i] = text.mid(fits);
+                while (!rest.texts[i].isEmpty() && rest.texts[i].front().isSpace())
+                    rest.texts[i].remove(0, 1);
+                rest.heights[i] = measureTextHeight(rest.texts[i], fontOf(o), o.style, o.object->geometry.width);
+                rest.shifts[i] = -o.object->geometry.top;
+                rest.left[i] = 0;
+                m.texts[i] = text.left(fits);
+                m.heights[i] = room - top;
+                if (fits == 0)
+                    m.left[i] = 1;
+            } else if (top + m.heights[i] > room) {
+                m.heights[i] = room - top;
+            }
+        }
+        m.height = room;
+        for (size_t i = 0; i < n; ++i)
+            if (!rest.left[i])
+                rest.height = qMax(rest.height, b.objects[i].object->geometry.top + rest.shifts[i] + rest.heights[i]);
+        return rest;
+    }
 
     Measured measure(const CBand &b)
     {
@@ -1014,10 +1070,7 @@ private:
                 m.texts[i] = o.barcode->evaluate(*this).toString();
             }
             if (o.stretches && b.stretches && !m.texts[i].isEmpty()) {
-                QFont &font = m_fonts[o.style.font.name + QString::number(o.style.font.height) + QString::number(o.style.font.style)];
-                if (font.family().isEmpty())
-                    font = toQFont(o.style.font);
-                double h = measureTextHeight(m.texts[i], font, o.style, o.object->geometry.width);
+                double h = measureTextHeight(m.texts[i], fontOf(o), o.style, o.object->geometry.width);
                 if (m_pb->grid)
                     h = std::ceil(h / kCharHeight) * kCharHeight;
                 m.heights[i] = qMax(m.heights[i], h);
@@ -1053,7 +1106,9 @@ private:
         }
         if (b.band->startNewPage && b.band->kind != Band::Kind::GroupHeader && !b.band->isData() && m_y > m_contentTop)
             newPage();
-        if (m_y + need > m_limit + 0.01 && m_y > m_contentTop) {
+        // A band that allows splitting goes on over the next pages instead of moving whole.
+        const bool split = b.band->allowSplit && !m_pb->grid;
+        if (!split && m_y + need > m_limit + 0.01 && m_y > m_contentTop) {
             const bool nextColumn = !fullWidth && m_column + 1 < columnCount();
             Mark *keep = m_keep;
             if (keep && keep->page == m_pageCount && keep->column == m_column && keep->y > m_contentTop + 0.01)
@@ -1070,6 +1125,19 @@ private:
             beforePlace();
             if (b.hasAggregates)
                 m = measure(b);
+        }
+        for (int parts = 0; split && m_y + m.height > m_limit + 0.01 && parts < 1000; ++parts) {
+            const Measured whole = m;
+            Measured rest = splitMeasured(b, m, m_limit - m_y);
+            if (std::all_of(m.left.begin(), m.left.end(), [](char c) { return c != 0; })) {
+                m = whole;
+                if (m_y <= m_contentTop)
+                    break; // not one line fits on an empty page
+            } else {
+                place(b, m, columnOffset());
+                m = std::move(rest);
+            }
+            advance(!fullWidth && m_column + 1 < columnCount());
         }
         const double top = m_y;
         place(b, m, columnOffset());
@@ -1227,8 +1295,11 @@ private:
     void place(const CBand &b, const Measured &m, double offset = 0)
     {
         const double left = m_pb->page->leftMargin * kPxPerMm + offset + m_subreportOffset;
-        for (size_t i = 0; i < b.objects.size(); ++i)
-            placeObject(b.objects[i], left, m_y, m.texts[i], m.heights[i]);
+        for (size_t i = 0; i < b.objects.size(); ++i) {
+            if (!m.left.empty() && m.left[i])
+                continue;
+            placeObject(b.objects[i], left, m_y + (m.shifts.empty() ? 0 : m.shifts[i]), m.texts[i], m.heights[i]);
+        }
         m_y += m.height;
         m_lowestY = qMax(m_lowestY, m_y);
     }
