@@ -130,15 +130,17 @@ private slots:
         QTest::addColumn<QString>("band");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("reprint");
         const QString details = QStringLiteral("report-master-kept-with-details.fr3");
         const QString group = QStringLiteral("report-group-kept-together.fr3");
         const QString master = QStringLiteral("MasterData1");
         const QString header = QStringLiteral("ghCliente");
-        QTest::newRow("master, KeepDetail") << details << master << QStringLiteral("KeepDetail") << QStringLiteral("Cliente C");
-        QTest::newRow("master, KeepTogether") << details << master << QStringLiteral("KeepTogether") << QStringLiteral("Cliente C");
-        QTest::newRow("master, neither") << details << master << QString() << QStringLiteral("Cliente C");
-        QTest::newRow("group, KeepTogether") << group << header << QStringLiteral("KeepTogether") << QStringLiteral("Cliente ");
-        QTest::newRow("group, neither") << group << header << QString() << QStringLiteral("Cliente ");
+        QTest::newRow("master, KeepDetail") << details << master << QStringLiteral("KeepDetail") << QStringLiteral("Cliente C") << false;
+        QTest::newRow("master, KeepTogether") << details << master << QStringLiteral("KeepTogether") << QStringLiteral("Cliente C") << false;
+        QTest::newRow("master, neither") << details << master << QString() << QStringLiteral("Cliente C") << false;
+        QTest::newRow("group, KeepTogether") << group << header << QStringLiteral("KeepTogether") << QStringLiteral("Cliente ") << false;
+        QTest::newRow("group, KeepTogether, reprinted") << group << header << QStringLiteral("KeepTogether") << QStringLiteral("Cliente ") << true;
+        QTest::newRow("group, neither") << group << header << QString() << QStringLiteral("Cliente ") << false;
     }
 
     // A client with its six orders and its sum takes 160 pixels: six fill the first page, the
@@ -149,10 +151,12 @@ private slots:
         QFETCH(QString, band);
         QFETCH(QString, property);
         QFETCH(QString, client);
+        QFETCH(bool, reprint);
         Report layout = loadLayout(fixture);
         Band &b = tst_ReportBands::band(layout, band);
         b.keepDetail = property == u"KeepDetail";
         b.keepTogether = property == u"KeepTogether";
+        b.reprintOnNewPage = reprint;
         const PreparedReport r = fill(layout);
         const auto placed = placedTexts(r);
         const bool kept = !property.isEmpty();
@@ -172,6 +176,10 @@ private slots:
             QVERIFY(qAbs(big->top - kMargin) < 0.01);
         QCOMPARE(findText(placed, QStringLiteral("Pedido 2160"))->page, r.pageCount() - 1);
         QVERIFY(findText(placed, QStringLiteral("Pedido 2101"))->page < r.pageCount() - 1);
+        // A header printed again on new pages comes once with the group it moved with, and
+        // again where a group goes on.
+        QCOMPARE(r.page(1).texts.count(client + QStringLiteral("17")), kept ? 1 : 0);
+        QCOMPARE(r.page(r.pageCount() - 1).texts.count(client + QStringLiteral("21")), reprint ? 1 : 0);
 
         // Every order once; each page's footer totals the orders printed on it.
         static const QRegularExpression order(QStringLiteral("^Pedido (\\d+)$"));

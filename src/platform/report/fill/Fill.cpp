@@ -136,6 +136,10 @@ struct CBand {
     bool stretches = false;
     bool hasAggregates = false;
     std::vector<size_t> aheadSlots; // headers: aggregates of what follows them
+    // Where the band was last placed.
+    int placedPage = 0;
+    int placedColumn = 0;
+    double placedTop = 0;
 };
 
 struct Source {
@@ -671,14 +675,21 @@ private:
         for (CData *d : m_running) {
             if (d->rows == 0)
                 continue; // its header is being printed now
-            if (d->header && d->header->band->reprintOnNewPage)
+            if (d->header && d->header->band->reprintOnNewPage && !movesAlong(*d->header))
                 place(*d->header, measure(*d->header));
             // Groups from the one opening now inwards print their headers themselves.
             for (size_t g = 0; g < d->groups.size() && g < d->openingGroup; ++g)
-                if (d->groups[g]->band->reprintOnNewPage)
+                if (d->groups[g]->band->reprintOnNewPage && !movesAlong(*d->groups[g]))
                     place(*d->groups[g], measure(*d->groups[g]));
         }
         m_contentTop = m_y;
+    }
+
+    // Whether the band was placed in the block being moved to this page, which brings it along.
+    bool movesAlong(const CBand &b) const
+    {
+        return m_moving && b.placedPage == m_moving->page && b.placedColumn == m_moving->column
+            && b.placedTop >= m_moving->y - 0.01;
     }
 
     // Places a band at a fixed height without moving the page's cursor.
@@ -1140,6 +1151,9 @@ private:
             advance(!fullWidth && m_column + 1 < columnCount());
         }
         const double top = m_y;
+        b.placedPage = m_pageCount;
+        b.placedColumn = m_column;
+        b.placedTop = top;
         place(b, m, columnOffset());
         for (const CObject &o : b.objects)
             if (o.object->kind == ReportObject::Kind::Subreport)
@@ -1206,7 +1220,9 @@ private:
         const double height = m_y - mark.y;
         const double fromOffset = columnOffset();
         m_y = mark.y;
+        m_moving = &from;
         advance(nextColumn, false);
+        m_moving = nullptr;
         setMark(mark);
         mark.added = from.added;
         const Band *columnFooter = m_pb->columnFooter ? m_pb->columnFooter->band : nullptr;
@@ -1421,6 +1437,7 @@ private:
     std::vector<size_t> m_pageSlotOf; // page and column totals, by their pageSlot
     std::vector<Mark *> m_marks; // marks whose blocks may still move
     Mark *m_keep = nullptr; // the outermost block being kept together
+    const Mark *m_moving = nullptr; // the block on its way to the next page
     QHash<QString, QFont> m_fonts;
 
     const PageBands *m_pb = nullptr;
