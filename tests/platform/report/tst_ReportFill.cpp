@@ -29,6 +29,17 @@ MemoryRowSource sales()
                            {{txt("Ana"), dec(1050, 2)}, {txt("Bia"), dec(120025, 2)}, {txt("Caio"), dec(300, 2)}});
 }
 
+// Clients by city and neighbourhood, in group order; Caio's zero the filter leaves out.
+MemoryRowSource neighbourhoods()
+{
+    return MemoryRowSource({QStringLiteral("CIDADE"), QStringLiteral("BAIRRO"), QStringLiteral("NOME"), QStringLiteral("VALOR")},
+                           {{txt("SP"), txt("Centro"), txt("Ana"), num(5)},
+                            {txt("SP"), txt("Centro"), txt("Bia"), num(7)},
+                            {txt("SP"), txt("Moema"), txt("Caio"), num(0)},
+                            {txt("SP"), txt("Moema"), txt("Davi"), num(3)},
+                            {txt("RJ"), txt("Lapa"), txt("Eva"), num(2)}});
+}
+
 PreparedReport fill(const Report &report, QHash<QString, RowSource *> sources, FillOptions options = {})
 {
     options.sources = std::move(sources);
@@ -67,12 +78,7 @@ private slots:
 
     void nestedGroupsCloseWithTheirOwnTotals()
     {
-        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("BAIRRO"), QStringLiteral("NOME"), QStringLiteral("VALOR")},
-                           {{txt("SP"), txt("Centro"), txt("Ana"), num(5)},
-                            {txt("SP"), txt("Centro"), txt("Bia"), num(7)},
-                            {txt("SP"), txt("Moema"), txt("Caio"), num(0)},
-                            {txt("SP"), txt("Moema"), txt("Davi"), num(3)},
-                            {txt("RJ"), txt("Lapa"), txt("Eva"), num(2)}});
+        MemoryRowSource q1 = neighbourhoods();
         const PreparedReport r = fill(loadLayout(QStringLiteral("report-nested-groups-with-footers.fr3")), {{QStringLiteral("Q1"), &q1}});
         QCOMPARE(textsOf(placedTexts(r)),
                  QStringList({QStringLiteral("Cidade: SP"), QStringLiteral("Bairro: Centro"), QStringLiteral("1. Ana"),
@@ -81,6 +87,34 @@ private slots:
                               QStringLiteral("Bairro Moema: 1 clientes, 3"), QStringLiteral("Cidade SP: 3 clientes, 15"),
                               QStringLiteral("Cidade: RJ"), QStringLiteral("Bairro: Lapa"), QStringLiteral("1. Eva"),
                               QStringLiteral("Bairro Lapa: 1 clientes, 2"), QStringLiteral("Cidade RJ: 1 clientes, 2")}));
+    }
+
+    void groupHeadersShowTheirOwnGroupsTotals()
+    {
+        Report layout = loadLayout(QStringLiteral("report-nested-groups-with-footers.fr3"));
+        layout.findObject(u"mmCidade")->text = QStringLiteral("Cidade: [Q1.\"CIDADE\"] ([SUM(<Q1.\"VALOR\">, MasterData1)])");
+        layout.findObject(u"mmBairro")->text = QStringLiteral("Bairro: [Q1.\"BAIRRO\"] ([COUNT(MasterData1)])");
+        MemoryRowSource q1 = neighbourhoods();
+        const QStringList texts = textsOf(placedTexts(fill(layout, {{QStringLiteral("Q1"), &q1}})));
+        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^(Cidade|Bairro):"))),
+                 QStringList({QStringLiteral("Cidade: SP (15)"), QStringLiteral("Bairro: Centro (2)"), QStringLiteral("Bairro: Moema (1)"),
+                              QStringLiteral("Cidade: RJ (2)"), QStringLiteral("Bairro: Lapa (1)")}));
+    }
+
+    void groupHeaderReprintedOnEveryPageShowsTheWholeGroup()
+    {
+        Report layout = loadLayout(QStringLiteral("report-group-new-page-and-page-totals.fr3"));
+        layout.findObject(u"mmCidade")->text = QStringLiteral("Cidade [Q1.\"CIDADE\"]: [COUNT(MasterData1)] nomes");
+        QList<QList<Value>> rows;
+        for (int i = 1; i <= 100; ++i)
+            rows.append({txt("SP"), Value::fromText(QStringLiteral("N%1").arg(i)), num(1)});
+        rows.append({txt("RJ"), txt("Eva"), num(1)});
+        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("NOME"), QStringLiteral("VALOR")}, rows);
+        const PreparedReport r = fill(layout, {{QStringLiteral("Q1"), &q1}});
+        QVERIFY(r.pageCount() > 3);
+        for (int i = 0; i + 1 < r.pageCount(); ++i)
+            QVERIFY(r.page(i).texts.contains(QStringLiteral("Cidade SP: 100 nomes")));
+        QVERIFY(r.page(r.pageCount() - 1).texts.contains(QStringLiteral("Cidade RJ: 1 nomes")));
     }
 
     void aggregateFlagsCountHiddenRowsAndRunOn_data()

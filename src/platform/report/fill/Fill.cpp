@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -25,6 +26,93 @@ constexpr double kCharWidth = 9.6;
 constexpr double kCharHeight = 16;
 
 struct CData;
+
+bool lessThan(const Value &a, const Value &b);
+
+// What an aggregate has gathered so far.
+struct Accumulator {
+    bool exact = true;
+    zv::Decimal sum;
+    double sumDouble = 0;
+    qint64 count = 0;
+    Value min, max;
+
+    // `v` is ignored for COUNT.
+    void add(Aggregate::Function function, const Value &v)
+    {
+        ++count;
+        if (function == Aggregate::Function::Count || v.isNull())
+            return;
+        switch (function) {
+        case Aggregate::Function::Sum:
+        case Aggregate::Function::Avg:
+            if (exact && (v.type() == Value::Type::Integer || v.type() == Value::Type::Decimal)) {
+                sum = sum + v.toDecimal();
+            } else {
+                if (exact)
+                    sumDouble = sum.toDouble();
+                exact = false;
+                sumDouble += v.toDouble();
+            }
+            break;
+        case Aggregate::Function::Min:
+            if (min.isNull() || lessThan(v, min))
+                min = v;
+            break;
+        case Aggregate::Function::Max:
+            if (max.isNull() || lessThan(max, v))
+                max = v;
+            break;
+        default: break;
+        }
+    }
+
+    Value result(Aggregate::Function function) const
+    {
+        switch (function) {
+        case Aggregate::Function::Count: return Value::fromInteger(count);
+        case Aggregate::Function::Sum: return exact ? Value::fromDecimal(sum) : Value::fromDouble(sumDouble);
+        case Aggregate::Function::Avg:
+            if (count == 0)
+                return Value::fromInteger(0);
+            return Value::fromDouble((exact ? sum.toDouble() : sumDouble) / double(count));
+        case Aggregate::Function::Min: return min.isNull() ? Value::fromInteger(0) : min;
+        case Aggregate::Function::Max: return max.isNull() ? Value::fromInteger(0) : max;
+        }
+        return Value();
+    }
+};
+
+struct AggregateSlot {
+    const Expression *expression = nullptr;
+    int index = 0;
+    Aggregate::Function function = Aggregate::Function::Sum;
+    int flags = 0;
+    CData *over = nullptr;
+    const Band *resetAfter = nullptr; // group footer, footer or page footer that shows it
+    int pageSlot = -1; // among the totals a page footer resets, which a moved block carries along
+    Accumulator acc;
+    // Headers show the total of what follows them: the counting pass queues each group's
+    // result, the printing pass takes them in the same order.
+    bool lookAhead = false;
+    std::deque<Value> ahead;
+    Value shown;
+
+    void reset() { acc = Accumulator(); }
+};
+
+// A place on the current page that a block of bands can be moved back to: what was placed
+// after it moves whole to the next column or page when a band of the block does not fit.
+struct Mark {
+    int page = 0;
+    int column = 0;
+    double y = 0;
+    size_t items = 0;
+    qsizetype texts = 0;
+    qsizetype totals = 0;
+    std::vector<Accumulator> before; // page totals at the mark
+    std::vector<Accumulator> added; // what the block added to them
+};
 
 struct CObject {
     const ReportObject *object = nullptr;
@@ -47,6 +135,11 @@ struct CBand {
     CData *data = nullptr; // the data band it belongs to
     bool stretches = false;
     bool hasAggregates = false;
+    std::vector<size_t> aheadSlots; // headers: aggregates of what follows them
+    // Where the band was last placed.
+    int placedPage = 0;
+    int placedColumn = 0;
+    double placedTop = 0;
 };
 
 struct Source {
@@ -71,32 +164,14 @@ struct CData {
     std::vector<CBand *> groupFooters; // paired with groups
     std::vector<CData *> details;
     std::vector<Value> groupValues;
+    std::vector<Mark> groupMarks; // groups kept together on one page start here
     size_t openingGroup = size_t(-1); // the group whose header is being printed
     int line = 0;
-    int lineAll = 0;
-};
-
-struct AggregateSlot {
-    const Expression *expression = nullptr;
-    int index = 0;
-    Aggregate::Function function = Aggregate::Function::Sum;
-    int flags = 0;
-    CData *over = nullptr;
-    const Band *resetAfter = nullptr; // group footer, footer or page footer that shows it
-    bool exact = true;
-    zv::Decimal sum;
-    double sumDouble = 0;
-    qint64 count = 0;
-    Value min, max;
-
-    void reset()
-    {
-        exact = true;
-        sum = zv::Decimal();
-        sumDouble = 0;
-        count = 0;
-        min = max = Value();
-    }
+    int lineNumber = 0; // restarts with each group, as Line does
+    int rows = 0; // rows printed in this run
+    int rowsRead = 0; // bands without a dataset: rows counted so far, filtered ones too
+    // A first row already read to learn whether the band has any.
+    enum class Peek { None, Row, Empty } peek = Peek::None;
 };
 
 bool lessThan(const Value &a, const Value &b)
@@ -183,7 +258,7 @@ public:
                 return Value::fromText(QString(PreparedReport::totalPagesMarker()));
             return Value::fromInteger(m_totalPages);
         case SystemVariable::Line: return Value::fromInteger(m_currentData ? m_currentData->line : 0);
-        case SystemVariable::LineNumber: return Value::fromInteger(m_currentData ? m_currentData->lineAll : 0);
+        case SystemVariable::LineNumber: return Value::fromInteger(m_currentData ? m_currentData->lineNumber : 0);
         case SystemVariable::Date: return Value::fromDateTime(m_startDay);
         case SystemVariable::Time: return Value::fromDateTime(m_startTime);
         default: return Environment::systemVariable(v);
@@ -196,18 +271,9 @@ public:
         if (it == m_aggregateIndex.cend())
             return Value();
         const AggregateSlot &s = m_aggregates[size_t(*it + index)];
-        switch (s.function) {
-        case Aggregate::Function::Count: return Value::fromInteger(s.count);
-        case Aggregate::Function::Sum:
-            return s.exact ? Value::fromDecimal(s.sum) : Value::fromDouble(s.sumDouble);
-        case Aggregate::Function::Avg:
-            if (s.count == 0)
-                return Value::fromInteger(0);
-            return Value::fromDouble((s.exact ? s.sum.toDouble() : s.sumDouble) / double(s.count));
-        case Aggregate::Function::Min: return s.min.isNull() ? Value::fromInteger(0) : s.min;
-        case Aggregate::Function::Max: return s.max.isNull() ? Value::fromInteger(0) : s.max;
-        }
-        return Value();
+        if (s.lookAhead && !m_counting)
+            return s.shown;
+        return s.acc.result(s.function);
     }
 
 private:
@@ -346,6 +412,7 @@ private:
             for (size_t i = 0; i < footers.size() && i < n; ++i)
                 d->groupFooters[n - std::min(footers.size(), n) + i] = footers[i + (footers.size() > n ? footers.size() - n : 0)];
             d->groupValues.resize(d->groups.size());
+            d->groupMarks.resize(d->groups.size());
             // Details belong to the nearest band of the kind above them.
             const auto kind = d->band->band->kind;
             if (kind == Band::Kind::MasterData) {
@@ -497,6 +564,15 @@ private:
                 if (kind == Band::Kind::GroupFooter || kind == Band::Kind::Footer || kind == Band::Kind::PageFooter
                     || kind == Band::Kind::ColumnFooter)
                     s.resetAfter = band->band;
+                if ((kind == Band::Kind::PageFooter || kind == Band::Kind::ColumnFooter) && !(s.flags & 2)) {
+                    s.pageSlot = int(m_pageSlotOf.size());
+                    m_pageSlotOf.push_back(m_aggregates.size());
+                }
+                if ((kind == Band::Kind::GroupHeader || kind == Band::Kind::Header) && band->data && !(s.flags & 2)) {
+                    s.lookAhead = true;
+                    band->aheadSlots.push_back(m_aggregates.size());
+                    m_needsTwoPasses = true;
+                }
                 m_aggregates.push_back(s);
             }
         };
@@ -588,6 +664,8 @@ private:
             place(*m_pb->title, measure(*m_pb->title));
         if (m_pb->pageHeader)
             place(*m_pb->pageHeader, measure(*m_pb->pageHeader));
+        m_columnTop = m_y;
+        m_columnFooterDone = false;
         if (m_pb->columnHeader)
             place(*m_pb->columnHeader, measure(*m_pb->columnHeader));
         m_contentTop = m_y;
@@ -595,16 +673,23 @@ private:
             return;
         // Headers of the data bands still running, where the layout asks for them again.
         for (CData *d : m_running) {
-            if (d->lineAll == 0)
+            if (d->rows == 0)
                 continue; // its header is being printed now
-            if (d->header && d->header->band->reprintOnNewPage)
+            if (d->header && d->header->band->reprintOnNewPage && !movesAlong(*d->header))
                 place(*d->header, measure(*d->header));
             // Groups from the one opening now inwards print their headers themselves.
             for (size_t g = 0; g < d->groups.size() && g < d->openingGroup; ++g)
-                if (d->groups[g]->band->reprintOnNewPage)
+                if (d->groups[g]->band->reprintOnNewPage && !movesAlong(*d->groups[g]))
                     place(*d->groups[g], measure(*d->groups[g]));
         }
         m_contentTop = m_y;
+    }
+
+    // Whether the band was placed in the block being moved to this page, which brings it along.
+    bool movesAlong(const CBand &b) const
+    {
+        return m_moving && b.placedPage == m_moving->page && b.placedColumn == m_moving->column
+            && b.placedTop >= m_moving->y - 0.01;
     }
 
     // Places a band at a fixed height without moving the page's cursor.
@@ -620,10 +705,7 @@ private:
     {
         if (m_pb->overlay)
             placeFixed(*m_pb->overlay, m_pb->page->topMargin * kPxPerMm);
-        if (m_pb->columnFooter) {
-            m_y = m_lowestY;
-            place(*m_pb->columnFooter, measure(*m_pb->columnFooter));
-        }
+        finishColumn();
         if (m_pb->pageFooter) {
             m_y = pageHeightPx() - m_pb->page->bottomMargin * kPxPerMm - bandHeight(m_pb->pageFooter);
             place(*m_pb->pageFooter, measure(*m_pb->pageFooter));
@@ -646,40 +728,108 @@ private:
         startPage(false);
     }
 
+    // Opens a data band's dataset with its parameters: the program's values win over the
+    // layout's, expressions over both.
+    void openRows(CData &d, const ParameterValues &parameters)
+    {
+        Source *src = d.source;
+        ParameterValues p = parameters;
+        for (auto it = src->layoutValues.cbegin(); it != src->layoutValues.cend(); ++it)
+            if (!p.contains(it.key()))
+                p.insert(it.key(), it.value());
+        for (const auto &[name, expression] : src->expressions)
+            p.insert(name, expression.evaluate(*this));
+        src->rows->open(p);
+    }
+
+    bool readRow(CData &d)
+    {
+        Source *src = d.source;
+        if (!src)
+            return d.rowsRead++ < d.band->band->rowCount;
+        if (!src->rows->next())
+            return false;
+        for (size_t i = 0; i < src->columns.size(); ++i)
+            src->current[i] = src->rows->value(src->columns[i]);
+        return true;
+    }
+
+    // The next row the band prints, past those its filter leaves out.
+    bool nextRow(CData &d)
+    {
+        if (d.peek != CData::Peek::None) {
+            const bool row = d.peek == CData::Peek::Row;
+            d.peek = CData::Peek::None;
+            return row;
+        }
+        while (readRow(d))
+            if (!d.band->filter || d.band->filter->evaluate(*this).toBool())
+                return true;
+        return false;
+    }
+
+    // What a master's details are opened with: the program's parameters and the master's row.
+    ParameterValues detailParameters(const CData &d) const
+    {
+        ParameterValues p = m_options.parameters;
+        if (d.source) {
+            const QStringList names = d.source->rows->fieldNames();
+            for (int i = 0; i < names.size(); ++i)
+                p.insert(names[i].toUpper(), d.source->rows->value(i));
+        }
+        return p;
+    }
+
+    // Whether any detail of the current row has a row to print. The rows read to find out are
+    // kept for the details' own run, so no query runs twice.
+    bool detailsHaveRows(CData &d, const ParameterValues &p)
+    {
+        CData *outer = m_currentData;
+        bool any = false;
+        for (CData *detail : d.details) {
+            if (!detail->source) {
+                any = any || detail->band->band->rowCount > 0;
+                continue;
+            }
+            m_currentData = detail;
+            openRows(*detail, p);
+            detail->rowsRead = 0;
+            detail->peek = CData::Peek::None;
+            const bool row = nextRow(*detail);
+            detail->peek = row ? CData::Peek::Row : CData::Peek::Empty;
+            any = any || row;
+        }
+        m_currentData = outer;
+        return any;
+    }
+
     void runData(CData &d, const ParameterValues &parameters)
     {
         CData *outer = m_currentData;
         m_currentData = &d;
         m_running.push_back(&d);
         d.line = 0;
-        d.lineAll = 0;
+        d.lineNumber = 0;
+        d.rows = 0;
         Source *src = d.source;
-        const int fixedRows = src ? -1 : d.band->band->rowCount;
-        if (src) {
-            // The program's values win over the layout's; expressions over both.
-            ParameterValues p = parameters;
-            for (auto it = src->layoutValues.cbegin(); it != src->layoutValues.cend(); ++it)
-                if (!p.contains(it.key()))
-                    p.insert(it.key(), it.value());
-            for (const auto &[name, expression] : src->expressions)
-                p.insert(name, expression.evaluate(*this));
-            src->rows->open(p);
+        if (d.peek == CData::Peek::None) {
+            d.rowsRead = 0;
+            if (src)
+                openRows(d, parameters);
         }
-        auto nextRow = [&]() -> bool {
-            if (!src)
-                return d.lineAll < fixedRows;
-            if (!src->rows->next())
-                return false;
-            for (size_t i = 0; i < src->columns.size(); ++i)
-                src->current[i] = src->rows->value(src->columns[i]);
-            return true;
-        };
+        const bool keepRows = (d.band->band->keepTogether || d.band->band->keepDetail) && !d.details.empty();
+        const bool keepFooter = d.footer && d.footer->band->keepFooter;
+        Mark lastRow;
+        MarkScope lastRowScope(*this, keepFooter ? &lastRow : nullptr);
         bool any = false;
-        while (nextRow()) {
-            if (d.band->filter && !d.band->filter->evaluate(*this).toBool()) {
-                if (!src)
-                    ++d.lineAll;
-                continue;
+        while (nextRow(d)) {
+            ParameterValues detailValues;
+            if (!d.details.empty()) {
+                detailValues = detailParameters(d);
+                // A row whose details are all empty prints only where the band asks for it.
+                // The last printed row stays the previous one, for the group footers.
+                if (!d.band->band->printIfDetailEmpty && !detailsHaveRows(d, detailValues))
+                    continue;
             }
             // The group whose condition changed first, outermost being 0.
             size_t changed = any ? d.groups.size() : 0;
@@ -692,37 +842,46 @@ private:
             if (any && changed < d.groups.size()) {
                 withPreviousRow(src, [&] { closeGroups(d, changed); });
             }
-            if (!any && d.header)
+            if (keepFooter)
+                setMark(lastRow);
+            if (!any && d.header) {
+                openAhead(*d.header);
                 showBand(*d.header, {}, 0, d.header->band->keepHeader ? d.band->band->geometry.height : 0);
+            }
             for (size_t g = changed; g < d.groups.size(); ++g) {
                 d.groupValues[g] = values[g];
                 d.openingGroup = g;
                 if (any && d.groups[g]->band->startNewPage && m_y > m_contentTop)
                     newPage();
+                if (d.groups[g]->band->keepTogether)
+                    beginGroupKeep(d.groupMarks[g]);
+                openAhead(*d.groups[g]);
                 showBand(*d.groups[g]);
                 d.line = 0;
+                d.lineNumber = 0;
             }
             d.openingGroup = size_t(-1);
             any = true;
             ++d.line;
-            ++d.lineAll;
-            if (d.band->band->startNewPage && d.lineAll > 1 && m_y > m_contentTop)
+            ++d.lineNumber;
+            ++d.rows;
+            if (d.band->band->startNewPage && d.rows > 1 && m_y > m_contentTop)
                 newPage();
-            // The row counts on the page it lands on: page totals close before it moves on.
-            if (d.band->band->visible)
-                showBand(*d.band, [&] { accumulate(d); });
-            else
-                accumulate(d);
-            if (!d.details.empty()) {
-                ParameterValues p = m_options.parameters;
-                if (src) {
-                    const QStringList names = src->rows->fieldNames();
-                    for (int i = 0; i < names.size(); ++i)
-                        p.insert(names[i].toUpper(), src->rows->value(i));
+            {
+                // A row kept with its details moves with them to the next page when they do not fit.
+                Mark row;
+                MarkScope rowScope(*this, keepRows ? &row : nullptr);
+                KeepScope keep(*this, keepRows ? &row : nullptr);
+                // The row counts on the page it lands on: page totals close before it moves on.
+                if (d.band->band->visible)
+                    showBand(*d.band, [&] { accumulate(d); });
+                else
+                    accumulate(d);
+                if (!d.details.empty()) {
+                    for (CData *detail : d.details)
+                        runData(*detail, detailValues);
+                    m_currentData = &d;
                 }
-                for (CData *detail : d.details)
-                    runData(*detail, p);
-                m_currentData = &d;
             }
             if (src)
                 std::swap(src->previous, src->current);
@@ -730,8 +889,15 @@ private:
         if (src)
             std::swap(src->previous, src->current);
         if (any) {
-            closeGroups(d, 0);
+            // The footer never starts a page alone: the last row and its group footers go with it.
+            {
+                KeepScope keep(*this, keepFooter ? &lastRow : nullptr);
+                closeGroups(d, 0);
+            }
+            if (d.header)
+                closeAhead(*d.header);
             if (d.footer) {
+                KeepScope keep(*this, keepFooter ? &lastRow : nullptr);
                 showBand(*d.footer);
                 resetAfter(d.footer->band);
             }
@@ -740,6 +906,47 @@ private:
             std::swap(src->previous, src->current);
         m_currentData = outer;
         m_running.pop_back();
+    }
+
+    // A group kept together moves whole to the next page when it does not fit, unless it is
+    // larger than a page.
+    void beginGroupKeep(Mark &mark)
+    {
+        setMark(mark);
+        m_marks.push_back(&mark);
+        if (!m_keep)
+            m_keep = &mark;
+    }
+
+    void endGroupKeep(Mark &mark)
+    {
+        if (m_keep == &mark)
+            m_keep = nullptr;
+        const auto it = std::find(m_marks.begin(), m_marks.end(), &mark);
+        if (it != m_marks.end())
+            m_marks.erase(it);
+    }
+
+    // Headers' aggregates: reset when the header opens its rows; the printing pass shows the
+    // result the counting pass found for them.
+    void openAhead(CBand &header)
+    {
+        for (size_t i : header.aheadSlots) {
+            AggregateSlot &s = m_aggregates[i];
+            s.reset();
+            if (!m_counting && !s.ahead.empty()) {
+                s.shown = std::move(s.ahead.front());
+                s.ahead.pop_front();
+            }
+        }
+    }
+
+    void closeAhead(CBand &header)
+    {
+        if (!m_counting)
+            return;
+        for (size_t i : header.aheadSlots)
+            m_aggregates[i].ahead.push_back(m_aggregates[i].acc.result(m_aggregates[i].function));
     }
 
     template <class F>
@@ -755,10 +962,13 @@ private:
     void closeGroups(CData &d, size_t from)
     {
         for (size_t g = d.groups.size(); g-- > from;) {
+            closeAhead(*d.groups[g]);
             if (CBand *footer = d.groupFooters[g]) {
                 showBand(*footer);
                 resetAfter(footer->band);
             }
+            if (d.groups[g]->band->keepTogether)
+                endGroupKeep(d.groupMarks[g]);
         }
     }
 
@@ -769,34 +979,12 @@ private:
             // Rows of a hidden band count only where the aggregate asks for them (flag 1).
             if (s.over != &d || (hidden && !(s.flags & 1)))
                 continue;
-            ++s.count;
-            if (s.function == Aggregate::Function::Count)
-                continue;
-            const Value v = s.expression->evaluateAggregateArgument(s.index, *this);
-            if (v.isNull())
-                continue;
-            switch (s.function) {
-            case Aggregate::Function::Sum:
-            case Aggregate::Function::Avg:
-                if (s.exact && (v.type() == Value::Type::Integer || v.type() == Value::Type::Decimal)) {
-                    s.sum = s.sum + v.toDecimal();
-                } else {
-                    if (s.exact)
-                        s.sumDouble = s.sum.toDouble();
-                    s.exact = false;
-                    s.sumDouble += v.toDouble();
-                }
-                break;
-            case Aggregate::Function::Min:
-                if (s.min.isNull() || lessThan(v, s.min))
-                    s.min = v;
-                break;
-            case Aggregate::Function::Max:
-                if (s.max.isNull() || lessThan(s.max, v))
-                    s.max = v;
-                break;
-            default: break;
-            }
+            const Value v = s.function == Aggregate::Function::Count ? Value()
+                                                                      : s.expression->evaluateAggregateArgument(s.index, *this);
+            s.acc.add(s.function, v);
+            if (s.pageSlot >= 0)
+                for (Mark *m : m_marks)
+                    m->added[size_t(s.pageSlot)].add(s.function, v);
         }
     }
 
@@ -812,7 +1000,63 @@ private:
         double height = 0;
         std::vector<QString> texts;
         std::vector<double> heights;
+        // Parts of a split band: objects moved up by the part above, and those left out.
+        std::vector<double> shifts;
+        std::vector<char> left;
     };
+
+    QFont &fontOf(const CObject &o)
+    {
+        QFont &font = m_fonts[o.style.font.name + QString::number(o.style.font.height) + QString::number(o.style.font.style)];
+        if (font.family().isEmpty())
+            font = toQFont(o.style.font);
+        return font;
+    }
+
+    // Cuts a band that allows splitting where `room` ends: `m` keeps what fits, stretched
+    // texts up to their last whole line; what follows comes back, moved up to the top.
+    Measured splitMeasured(const CBand &b, Measured &m, double room)
+    {
+        const size_t n = b.objects.size();
+        m.shifts.resize(n, 0);
+        m.left.resize(n, 0);
+        Measured rest;
+        rest.texts = m.texts;
+        rest.heights = m.heights;
+        rest.shifts.assign(n, -room);
+        rest.left.assign(n, 1);
+        for (size_t i = 0; i < n; ++i) {
+            if (m.left[i])
+                continue;
+            const CObject &o = b.objects[i];
+            const double top = o.object->geometry.top + m.shifts[i];
+            rest.shifts[i] = m.shifts[i] - room;
+            if (top >= room) {
+                m.left[i] = 1;
+                rest.left[i] = 0;
+            } else if (top + m.heights[i] > room && o.stretches && !m.texts[i].isEmpty()) {
+                const QString &text = m.texts[i];
+                const int fits = fittingLength(text, fontOf(o), o.style, o.object->geometry.width, room - top);
+                rest.texts[i] = text.mid(fits);
+                while (!rest.texts[i].isEmpty() && rest.texts[i].front().isSpace())
+                    rest.texts[i].remove(0, 1);
+                rest.heights[i] = measureTextHeight(rest.texts[i], fontOf(o), o.style, o.object->geometry.width);
+                rest.shifts[i] = -o.object->geometry.top;
+                rest.left[i] = 0;
+                m.texts[i] = text.left(fits);
+                m.heights[i] = room - top;
+                if (fits == 0)
+                    m.left[i] = 1;
+            } else if (top + m.heights[i] > room) {
+                m.heights[i] = room - top;
+            }
+        }
+        m.height = room;
+        for (size_t i = 0; i < n; ++i)
+            if (!rest.left[i])
+                rest.height = qMax(rest.height, b.objects[i].object->geometry.top + rest.shifts[i] + rest.heights[i]);
+        return rest;
+    }
 
     Measured measure(const CBand &b)
     {
@@ -837,10 +1081,7 @@ private:
                 m.texts[i] = o.barcode->evaluate(*this).toString();
             }
             if (o.stretches && b.stretches && !m.texts[i].isEmpty()) {
-                QFont &font = m_fonts[o.style.font.name + QString::number(o.style.font.height) + QString::number(o.style.font.style)];
-                if (font.family().isEmpty())
-                    font = toQFont(o.style.font);
-                double h = measureTextHeight(m.texts[i], font, o.style, o.object->geometry.width);
+                double h = measureTextHeight(m.texts[i], fontOf(o), o.style, o.object->geometry.width);
                 if (m_pb->grid)
                     h = std::ceil(h / kCharHeight) * kCharHeight;
                 m.heights[i] = qMax(m.heights[i], h);
@@ -863,6 +1104,7 @@ private:
             return;
         const bool fullWidth = b.band->kind == Band::Kind::ReportSummary;
         if (fullWidth && m_column > 0) {
+            finishColumn();
             m_column = 0;
             m_y = m_lowestY;
         }
@@ -875,13 +1117,18 @@ private:
         }
         if (b.band->startNewPage && b.band->kind != Band::Kind::GroupHeader && !b.band->isData() && m_y > m_contentTop)
             newPage();
-        if (m_y + need > m_limit + 0.01 && m_y > m_contentTop) {
-            if (!fullWidth && m_column + 1 < columnCount()) {
-                ++m_column;
-                m_y = m_contentTop;
-            } else {
-                newPage();
-            }
+        // A band that allows splitting goes on over the next pages instead of moving whole.
+        const bool split = b.band->allowSplit && !m_pb->grid;
+        if (!split && m_y + need > m_limit + 0.01 && m_y > m_contentTop) {
+            const bool nextColumn = !fullWidth && m_column + 1 < columnCount();
+            Mark *keep = m_keep;
+            if (keep && keep->page == m_pageCount && keep->column == m_column && keep->y > m_contentTop + 0.01)
+                moveKept(*keep, nextColumn);
+            else
+                advance(nextColumn);
+            // A kept block taller than the page splits where it must.
+            if (m_y + need > m_limit + 0.01 && m_y > m_contentTop)
+                advance(!fullWidth && m_column + 1 < columnCount());
             if (b.band->isData() || b.band->kind == Band::Kind::GroupFooter)
                 m = measure(b); // page numbers and page totals may have changed
         }
@@ -890,13 +1137,139 @@ private:
             if (b.hasAggregates)
                 m = measure(b);
         }
+        for (int parts = 0; split && m_y + m.height > m_limit + 0.01 && parts < 1000; ++parts) {
+            const Measured whole = m;
+            Measured rest = splitMeasured(b, m, m_limit - m_y);
+            if (std::all_of(m.left.begin(), m.left.end(), [](char c) { return c != 0; })) {
+                m = whole;
+                if (m_y <= m_contentTop)
+                    break; // not one line fits on an empty page
+            } else {
+                place(b, m, columnOffset());
+                m = std::move(rest);
+            }
+            advance(!fullWidth && m_column + 1 < columnCount());
+        }
         const double top = m_y;
+        b.placedPage = m_pageCount;
+        b.placedColumn = m_column;
+        b.placedTop = top;
         place(b, m, columnOffset());
         for (const CObject &o : b.objects)
             if (o.object->kind == ReportObject::Kind::Subreport)
                 printSubreport(*o.object, top);
         if (b.child)
             showBand(*b.child, {}, depth + 1);
+    }
+
+    // Goes on in the next column or on a new page. Marks with nothing placed after them yet
+    // come along, so a block that starts here can still move as a whole.
+    void advance(bool nextColumn, bool carryMarks = true)
+    {
+        const int page = m_pageCount;
+        const int column = m_column;
+        const double y = m_y;
+        if (nextColumn) {
+            finishColumn();
+            ++m_column;
+            m_y = m_columnTop;
+            m_columnFooterDone = false;
+            if (m_pb->columnHeader)
+                place(*m_pb->columnHeader, measure(*m_pb->columnHeader), columnOffset());
+            m_contentTop = m_y;
+        } else {
+            newPage();
+        }
+        if (carryMarks)
+            for (Mark *m : m_marks)
+                if (m->page == page && m->column == column && m->y >= y - 0.01)
+                    setMark(*m);
+    }
+
+    void setMark(Mark &m)
+    {
+        m.page = m_pageCount;
+        m.column = m_column;
+        m.y = m_y;
+        m.items = m_page.items.size();
+        m.texts = m_page.texts.size();
+        m.totals = m_page.totalPageTexts.size();
+        m.before.resize(m_pageSlotOf.size());
+        for (size_t i = 0; i < m_pageSlotOf.size(); ++i)
+            m.before[i] = m_aggregates[m_pageSlotOf[i]].acc;
+        m.added.assign(m_pageSlotOf.size(), Accumulator());
+    }
+
+    // Moves what was placed after the mark to the next column or page, where the block starts
+    // again whole; the totals of the page (or column) it leaves no longer count it.
+    void moveKept(Mark &mark, bool nextColumn)
+    {
+        const std::vector<PreparedItem> items(m_page.items.begin() + qsizetype(mark.items), m_page.items.end());
+        m_page.items.resize(mark.items);
+        const QStringList texts = m_page.texts.mid(mark.texts);
+        m_page.texts.resize(mark.texts);
+        const QList<qint32> totals = m_page.totalPageTexts.mid(mark.totals);
+        m_page.totalPageTexts.resize(mark.totals);
+        std::vector<Accumulator> now(m_pageSlotOf.size());
+        for (size_t i = 0; i < m_pageSlotOf.size(); ++i) {
+            Accumulator &acc = m_aggregates[m_pageSlotOf[i]].acc;
+            now[i] = acc;
+            acc = mark.before[i];
+        }
+        const Mark from = mark;
+        const double height = m_y - mark.y;
+        const double fromOffset = columnOffset();
+        m_y = mark.y;
+        m_moving = &from;
+        advance(nextColumn, false);
+        m_moving = nullptr;
+        setMark(mark);
+        mark.added = from.added;
+        const Band *columnFooter = m_pb->columnFooter ? m_pb->columnFooter->band : nullptr;
+        for (size_t i = 0; i < m_pageSlotOf.size(); ++i) {
+            // Column totals restart in every column; page totals only on a new page.
+            AggregateSlot &s = m_aggregates[m_pageSlotOf[i]];
+            const bool restarted = m_pageCount != from.page || s.resetAfter == columnFooter;
+            s.acc = restarted ? mark.added[i] : now[i];
+        }
+        const float dx = float(columnOffset() - fromOffset);
+        const double dy = m_y - from.y;
+        const qint32 textShift = qint32(mark.texts - from.texts);
+        for (PreparedItem item : items) {
+            item.left += dx;
+            item.top += float(dy);
+            if (item.text >= 0)
+                item.text += textShift;
+            m_page.items.push_back(item);
+        }
+        m_page.texts.append(texts);
+        for (qint32 t : totals)
+            m_page.totalPageTexts.append(t + textShift);
+        // Marks inside the block move with it.
+        for (Mark *m : m_marks) {
+            if (m == &mark || m->page != from.page || m->column != from.column || m->y < from.y || m->items < from.items)
+                continue;
+            m->page = mark.page;
+            m->column = mark.column;
+            m->y += dy;
+            m->items = m->items - from.items + mark.items;
+            m->texts += textShift;
+            m->totals = m->totals - from.totals + mark.totals;
+        }
+        m_y += height;
+        m_lowestY = qMax(m_lowestY, m_y);
+    }
+
+    // The column footer closes each column below its last band.
+    void finishColumn()
+    {
+        if (m_columnFooterDone)
+            return;
+        m_columnFooterDone = true;
+        if (!m_pb->columnFooter)
+            return;
+        place(*m_pb->columnFooter, measure(*m_pb->columnFooter), columnOffset());
+        resetAfter(m_pb->columnFooter->band);
     }
 
     // Prints a subreport's page inside the band that holds it: its bands flow from the object's
@@ -938,8 +1311,11 @@ private:
     void place(const CBand &b, const Measured &m, double offset = 0)
     {
         const double left = m_pb->page->leftMargin * kPxPerMm + offset + m_subreportOffset;
-        for (size_t i = 0; i < b.objects.size(); ++i)
-            placeObject(b.objects[i], left, m_y, m.texts[i], m.heights[i]);
+        for (size_t i = 0; i < b.objects.size(); ++i) {
+            if (!m.left.empty() && m.left[i])
+                continue;
+            placeObject(b.objects[i], left, m_y + (m.shifts.empty() ? 0 : m.shifts[i]), m.texts[i], m.heights[i]);
+        }
         m_y += m.height;
         m_lowestY = qMax(m_lowestY, m_y);
     }
@@ -999,6 +1375,52 @@ private:
         m_page.items.push_back(item);
     }
 
+    // Sets a mark and registers it while its block is open, so that what the block adds to page totals is
+    // known when it moves.
+    class MarkScope {
+    public:
+        MarkScope(Filler &filler, Mark *mark) : m_filler(filler), m_mark(mark)
+        {
+            if (mark) {
+                filler.setMark(*mark);
+                filler.m_marks.push_back(mark);
+            }
+        }
+        ~MarkScope()
+        {
+            if (m_mark)
+                m_filler.m_marks.erase(std::find(m_filler.m_marks.begin(), m_filler.m_marks.end(), m_mark));
+        }
+        MarkScope(const MarkScope &) = delete;
+        MarkScope &operator=(const MarkScope &) = delete;
+
+    private:
+        Filler &m_filler;
+        Mark *m_mark;
+    };
+
+    // Keeps a block together; within one that is kept already, the outer block moves whole.
+    class KeepScope {
+    public:
+        KeepScope(Filler &filler, Mark *mark) : m_filler(filler), m_outer(filler.m_keep)
+        {
+            if (mark && !filler.m_keep)
+                filler.m_keep = mark;
+        }
+        ~KeepScope()
+        {
+            // A group's block may have ended inside this one.
+            const auto &marks = m_filler.m_marks;
+            m_filler.m_keep = std::find(marks.begin(), marks.end(), m_outer) != marks.end() ? m_outer : nullptr;
+        }
+        KeepScope(const KeepScope &) = delete;
+        KeepScope &operator=(const KeepScope &) = delete;
+
+    private:
+        Filler &m_filler;
+        Mark *m_outer;
+    };
+
     const Report &m_report;
     const FillOptions &m_options;
     SymbolTable m_symbols;
@@ -1012,6 +1434,10 @@ private:
     std::vector<CData *> m_running;
     std::vector<AggregateSlot> m_aggregates;
     QHash<const Expression *, int> m_aggregateIndex;
+    std::vector<size_t> m_pageSlotOf; // page and column totals, by their pageSlot
+    std::vector<Mark *> m_marks; // marks whose blocks may still move
+    Mark *m_keep = nullptr; // the outermost block being kept together
+    const Mark *m_moving = nullptr; // the block on its way to the next page
     QHash<QString, QFont> m_fonts;
 
     const PageBands *m_pb = nullptr;
@@ -1023,6 +1449,8 @@ private:
     double m_contentTop = 0;
     double m_lowestY = 0; // the lowest band bottom of any column
     int m_column = 0;
+    double m_columnTop = 0; // where column headers stand
+    bool m_columnFooterDone = false;
     double m_subreportOffset = 0;
     int m_subreportDepth = 0;
     int m_pageCount = 0;

@@ -1,6 +1,7 @@
 #include "platform/report/fill/TextMeasure.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 namespace zv::report {
 
@@ -40,6 +41,31 @@ double measureTextHeight(const QString &text, const QFont &font, const ItemStyle
     const double inner = qMax(1.0, width - 2 * style.gapX);
     const QRectF r = fm.boundingRect(QRectF(0, 0, inner, 1e7), textFlags(style) & ~Qt::AlignVertical_Mask, text);
     return r.height() + 2 * style.gapY;
+}
+
+int fittingLength(const QString &text, const QFont &font, const ItemStyle &style, double width, double height)
+{
+    // Line breaks as the painter takes them.
+    QString lines = text;
+    lines.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(style.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double inner = qMax(1.0, width - 2 * style.gapX);
+    const double room = height - 2 * style.gapY;
+    double y = 0;
+    int end = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(inner);
+        if (y + line.height() > room)
+            break;
+        y += line.height();
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    return end;
 }
 
 } // namespace zv::report

@@ -340,6 +340,7 @@ private:
             else if (n == u"Stretched") b.stretched = isTrue(v);
             else if (n == u"StartNewPage") b.startNewPage = isTrue(v);
             else if (n == u"KeepTogether") b.keepTogether = isTrue(v);
+            else if (n == u"KeepDetail") b.keepDetail = isTrue(v);
             else if (n == u"KeepHeader") b.keepHeader = isTrue(v);
             else if (n == u"KeepFooter") b.keepFooter = isTrue(v);
             else if (n == u"ReprintOnNewPage") b.reprintOnNewPage = isTrue(v);

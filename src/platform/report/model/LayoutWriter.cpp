@@ -221,6 +221,7 @@ private:
         flag(u"Stretched", b.stretched);
         flag(u"StartNewPage", b.startNewPage);
         flag(u"KeepTogether", b.keepTogether);
+        flag(u"KeepDetail", b.keepDetail);
         flag(u"KeepHeader", b.keepHeader);
         flag(u"KeepFooter", b.keepFooter);
         flag(u"ReprintOnNewPage", b.reprintOnNewPage);

@@ -130,6 +130,7 @@ struct Band {
     bool stretched = false;
     bool startNewPage = false;
     bool keepTogether = false;
+    bool keepDetail = false; // data bands: a row stays on one page with its detail rows
     bool keepHeader = false;
     bool keepFooter = false;
     bool reprintOnNewPage = false;
