@@ -403,7 +403,7 @@ void TfVisualizarImpressao::closeEvent(QCloseEvent *event)
 }
 
 TfVisualizarImpressao *VisualizarRelatorio(const zv::report::Report &relatorio, const zv::report::FillOptions &opcoes,
-                                           const QString &nome)
+                                           const QString &nome, const std::function<void(TfVisualizarImpressao *)> &aberta)
 {
     auto *janela = new TfVisualizarImpressao;
     janela->frxPreview1->setReport(relatorio, opcoes);
@@ -418,6 +418,8 @@ TfVisualizarImpressao *VisualizarRelatorio(const zv::report::Report &relatorio, 
     if (g_papel)
         g_papel->AdicionaJanela(janela, nome, QStringLiteral("R"), nome);
     QPointer<TfVisualizarImpressao> vivo(janela);
+    if (aberta)
+        aberta(janela);
     janela->frxPreview1->showReport();
     return vivo;
 }

@@ -130,6 +130,28 @@ private slots:
         QVERIFY(!s.preview.isFilling());
     }
 
+    void cancelledFillLeavesNoPageToPaint()
+    {
+        ListReport list(20000);
+        Shown s;
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.cancelFill(); });
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.isFilling());
+        QCOMPARE(s.preview.pageCount(), 0);
+        QCOMPARE(s.preview.pageNo(), 0);
+        s.preview.view()->viewport()->repaint();
+    }
+
+    void releasedSourcesStopTheFillAndRefuseAnother()
+    {
+        ListReport list(20000);
+        Shown s;
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.releaseSources(); });
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.isFilling());
+        QVERIFY_THROWS_EXCEPTION(zv::Error, s.preview.applyPageSettings(0, list.report.pages[0]));
+    }
+
     void onlyPagesInViewAreRenderedWithABoundedCache()
     {
         ListReport list(2000);

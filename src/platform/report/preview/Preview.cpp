@@ -270,6 +270,14 @@ void Preview::setReport(const Report &report, const FillOptions &options)
     buildOutline();
 }
 
+void Preview::releaseSources()
+{
+    m_cancel = true;
+    m_options.sources.clear();
+    m_options.functions = nullptr;
+    m_released = true;
+}
+
 void Preview::showReport()
 {
     if (m_model)
@@ -280,6 +288,8 @@ void Preview::fill()
 {
     if (m_filling)
         return;
+    if (m_released)
+        throw Error(QStringLiteral("Os dados do relatório foram fechados; execute-o de novo."));
     reset();
     m_filling = true;
     m_cancel = false;
@@ -328,9 +338,12 @@ void Preview::fill()
     } catch (const FillCancelled &) {
         if (!self)
             return;
+        // The pages filled so far went with the fill: none stays to be painted.
         m_live = nullptr;
         m_filling = false;
-        m_view->setSource(&m_prepared);
+        m_prepared = PreparedReport();
+        reset();
+        updatePageNo();
         return;
     } catch (...) {
         if (self) {

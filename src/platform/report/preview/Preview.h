@@ -108,6 +108,9 @@ public:
     void showPrepared(PreparedReport prepared);
     bool isFilling() const { return m_filling; }
     void cancelFill() { m_cancel = true; }
+    // The sources and functions of the fill options are going away: a running fill stops at its
+    // next page and nothing fills again.
+    void releaseSources();
     const Report *report() const { return m_model ? &*m_model : nullptr; }
     Report *report() { return m_model ? &*m_model : nullptr; }
     const PreparedReport *prepared() const;
@@ -177,6 +180,7 @@ private:
     const PreparedReport *m_live = nullptr; // the report being filled, while the fill runs
     bool m_filling = false;
     bool m_cancel = false;
+    bool m_released = false;
     bool m_firstShown = false;
     double m_zoom = 1;
     ZoomMode m_mode = ZoomMode::Default;
