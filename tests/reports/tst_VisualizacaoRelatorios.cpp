@@ -168,6 +168,8 @@ void tst_VisualizacaoRelatorios::doubleClickOpensPreviewInTheFrameWithItsButton(
     // The group's outline text, evaluated per group, offers the tree.
     QVERIFY(v->btnOutline->isEnabled());
     QVERIFY(v->frxPreview1->outlineVisible());
+    QCOMPARE(v->frxPreview1->outline()->topLevelItemCount(), 2);
+    QCOMPARE(v->frxPreview1->outline()->topLevelItem(1)->text(0), QStringLiteral("Londrina"));
 
     // Closing the preview takes its button away and hides the strip.
     v->fraBtnFechar1->btnSair->click();

@@ -117,11 +117,11 @@ int PageView::pageAt(int y) const
     return found;
 }
 
-void PageView::scrollToPage(int index)
+void PageView::scrollToPage(int index, double offsetPx)
 {
     if (index < 0 || index >= m_positions.size())
         return;
-    verticalScrollBar()->setValue(m_positions[index].y() - kGap);
+    verticalScrollBar()->setValue(m_positions[index].y() - kGap + int(offsetPx * m_zoom));
 }
 
 void PageView::setHighlight(int page, QRectF rectPx)
@@ -243,8 +243,9 @@ Preview::Preview(QWidget *parent) : QWidget(parent)
             emit firstPageShown();
         }
     });
-    connect(m_outline, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { setPageNo(item->data(0, Qt::UserRole).toInt() + 1); });
+    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        goToPosition(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toDouble());
+    });
 }
 
 Preview::~Preview() { m_cancel = true; }
@@ -257,6 +258,8 @@ void Preview::reset()
 {
     m_view->setSource(nullptr);
     m_view->resetPages();
+    m_outline->clear();
+    m_outlineItems.clear();
     m_pageNo = 0;
     m_foundPage = -1;
     m_foundItem = -1;
@@ -267,7 +270,8 @@ void Preview::setReport(const Report &report, const FillOptions &options)
 {
     m_model = report;
     m_options = options;
-    buildOutline();
+    m_released = false;
+    reset();
 }
 
 void Preview::releaseSources()
@@ -309,6 +313,7 @@ void Preview::fill()
         }
         const PreparedPage page = report.page(index);
         m_view->addPage(QSizeF(page.widthPx(), page.heightPx()));
+        addOutlineEntries(report);
         if (index == 0) {
             applyZoom();
             updatePageNo();
@@ -357,6 +362,7 @@ void Preview::fill()
     m_filling = false;
     // Pages held on to by pointer now live in m_prepared; page sizes stay as they were.
     m_view->setSource(&m_prepared);
+    addOutlineEntries(m_prepared);
     if (m_view->pageCount() == 0)
         applyZoom();
     updatePageNo();
@@ -372,6 +378,7 @@ void Preview::showPrepared(PreparedReport prepared)
         const PreparedPage p = m_prepared.page(i);
         m_view->addPage(QSizeF(p.widthPx(), p.heightPx()));
     }
+    addOutlineEntries(m_prepared);
     applyZoom();
     updatePageNo();
 }
@@ -463,29 +470,27 @@ void Preview::setOutlineVisible(bool visible) { m_outline->setVisible(visible); 
 
 bool Preview::outlineVisible() const { return !m_outline->isHidden(); }
 
-void Preview::buildOutline()
+void Preview::addOutlineEntries(const PreparedReport &report)
 {
-    m_outline->clear();
-    if (!m_model)
-        return;
-    for (const Page &page : m_model->pages) {
-        if (!page.visible)
-            continue;
-        QTreeWidgetItem *parent = nullptr;
-        if (!page.outlineText.isEmpty()) {
-            parent = new QTreeWidgetItem(m_outline, {page.outlineText});
-            parent->setData(0, Qt::UserRole, 0);
-        }
-        for (const Band &band : page.bands) {
-            if (!band.visible || band.outlineText.isEmpty()
-                || (band.kind != Band::Kind::GroupHeader && band.kind != Band::Kind::MasterData))
-                continue;
-            auto *item = parent ? new QTreeWidgetItem(parent, {band.outlineText})
-                                : new QTreeWidgetItem(m_outline, {band.outlineText});
-            item->setData(0, Qt::UserRole, 0);
-        }
+    for (qsizetype i = m_outlineItems.size(); i < report.outline.size(); ++i) {
+        const OutlineEntry &e = report.outline[i];
+        QTreeWidgetItem *parent = e.parent >= 0 && e.parent < i ? m_outlineItems[e.parent] : nullptr;
+        auto *item = parent ? new QTreeWidgetItem(parent, {e.text}) : new QTreeWidgetItem(m_outline, {e.text});
+        item->setData(0, Qt::UserRole, e.page);
+        item->setData(0, Qt::UserRole + 1, e.top);
+        m_outlineItems.append(item);
+        if (!parent)
+            item->setExpanded(true);
     }
-    m_outline->expandAll();
+}
+
+void Preview::goToPosition(int pageIndex, double topPx)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_view->scrollToPage(pageIndex, topPx);
+    m_pageNo = pageIndex + 1;
+    emit pageChanged(m_pageNo);
 }
 
 bool Preview::find()

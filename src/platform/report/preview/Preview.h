@@ -35,7 +35,8 @@ public:
 
     void setZoom(double zoom, int columns);
     double zoom() const { return m_zoom; }
-    void scrollToPage(int index);
+    // Brings the page to the top of the view, `offsetPx` (at zoom 1) down from its top edge.
+    void scrollToPage(int index, double offsetPx = 0);
     int pageAt(int y) const; // the page whose band holds y (content coordinates)
     void setHighlight(int page, QRectF rectPx);
     void setTool(Tool tool) { m_tool = tool; }
@@ -135,6 +136,8 @@ public:
     void setOutlineVisible(bool visible);
     bool outlineVisible() const;
     QTreeWidget *outline() const { return m_outline; }
+    // Goes to where an outline entry's band was printed (0-based page, top in pixels).
+    void goToPosition(int pageIndex, double topPx);
 
     // Opens the search dialog and searches; false when nothing was found or it was cancelled.
     bool find();
@@ -169,11 +172,12 @@ private:
     void fill();
     void applyZoom();
     void updatePageNo();
-    void buildOutline();
+    void addOutlineEntries(const PreparedReport &report);
     void reset();
 
     PageView *m_view;
     QTreeWidget *m_outline;
+    QList<QTreeWidgetItem *> m_outlineItems; // one per entry of the prepared outline
     std::optional<Report> m_model;
     FillOptions m_options;
     PreparedReport m_prepared;
