@@ -215,15 +215,11 @@ Preview::Preview(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(this);
-    m_outline = new QTreeWidget(splitter);
-    m_outline->setObjectName(QStringLiteral("outline"));
-    m_outline->setHeaderHidden(true);
-    m_outline->hide();
-    m_view = new PageView(splitter);
+    m_splitter = new QSplitter(this);
+    m_view = new PageView(m_splitter);
     m_view->setObjectName(QStringLiteral("pageView"));
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter);
+    m_splitter->setStretchFactor(0, 1);
+    layout->addWidget(m_splitter);
     setFocusProxy(m_view);
 
     connect(m_view, &PageView::clicked, this, [this] {
@@ -243,9 +239,24 @@ Preview::Preview(QWidget *parent) : QWidget(parent)
             emit firstPageShown();
         }
     });
-    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        goToPosition(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toDouble());
-    });
+}
+
+QTreeWidget *Preview::outline()
+{
+    // Made when first needed: most reports have no outline, and the first page should not wait.
+    if (!m_outline) {
+        m_outline = new QTreeWidget;
+        m_outline->setObjectName(QStringLiteral("outline"));
+        m_outline->setHeaderHidden(true);
+        m_outline->hide();
+        m_splitter->insertWidget(0, m_outline);
+        m_splitter->setStretchFactor(0, 0);
+        m_splitter->setStretchFactor(1, 1);
+        connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+            goToPosition(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toDouble());
+        });
+    }
+    return m_outline;
 }
 
 Preview::~Preview() { m_cancel = true; }
@@ -258,7 +269,8 @@ void Preview::reset()
 {
     m_view->setSource(nullptr);
     m_view->resetPages();
-    m_outline->clear();
+    if (m_outline)
+        m_outline->clear();
     m_outlineItems.clear();
     m_pageNo = 0;
     m_foundPage = -1;
@@ -466,16 +478,20 @@ void Preview::scrollByWheel(bool forward)
     bar->setValue(bar->value() + (forward ? -bar->singleStep() : bar->singleStep()));
 }
 
-void Preview::setOutlineVisible(bool visible) { m_outline->setVisible(visible); }
+void Preview::setOutlineVisible(bool visible)
+{
+    if (visible || m_outline)
+        outline()->setVisible(visible);
+}
 
-bool Preview::outlineVisible() const { return !m_outline->isHidden(); }
+bool Preview::outlineVisible() const { return m_outline && !m_outline->isHidden(); }
 
 void Preview::addOutlineEntries(const PreparedReport &report)
 {
     for (qsizetype i = m_outlineItems.size(); i < report.outline.size(); ++i) {
         const OutlineEntry &e = report.outline[i];
         QTreeWidgetItem *parent = e.parent >= 0 && e.parent < i ? m_outlineItems[e.parent] : nullptr;
-        auto *item = parent ? new QTreeWidgetItem(parent, {e.text}) : new QTreeWidgetItem(m_outline, {e.text});
+        auto *item = parent ? new QTreeWidgetItem(parent, {e.text}) : new QTreeWidgetItem(outline(), {e.text});
         item->setData(0, Qt::UserRole, e.page);
         item->setData(0, Qt::UserRole + 1, e.top);
         m_outlineItems.append(item);

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -135,7 +136,7 @@ public:
 
     void setOutlineVisible(bool visible);
     bool outlineVisible() const;
-    QTreeWidget *outline() const { return m_outline; }
+    QTreeWidget *outline();
     // Goes to where an outline entry's band was printed (0-based page, top in pixels).
     void goToPosition(int pageIndex, double topPx);
 
@@ -176,7 +177,8 @@ private:
     void reset();
 
     PageView *m_view;
-    QTreeWidget *m_outline;
+    QSplitter *m_splitter;
+    QTreeWidget *m_outline = nullptr;
     QList<QTreeWidgetItem *> m_outlineItems; // one per entry of the prepared outline
     std::optional<Report> m_model;
     FillOptions m_options;
