@@ -85,6 +85,7 @@ private slots:
     void startUpRunEndsInPreview();
     void closingTheExplorerStopsTheFillAndVoltarDoesNotFail();
     void missingParameterIsToldAndNothingShows();
+    void printingAsksForThePrinterAndOpensNoWindow();
 
 private:
     // The frame on a fresh database, shown, with its explorer; null without a server.
@@ -102,6 +103,7 @@ void tst_VisualizacaoRelatorios::cleanup()
     principal.reset();
     ui->errors.clear();
     ui->messages.clear();
+    ui->printDialogs = 0;
 }
 
 TfPrincipal *tst_VisualizacaoRelatorios::abrir(const QString &nome, const QString &pasta, const QString &relatorio)
@@ -263,6 +265,20 @@ void tst_VisualizacaoRelatorios::missingParameterIsToldAndNothingShows()
     QCOMPARE(ui->messages.size(), 1);
     QVERIFY(ui->messages.first().text.contains(QStringLiteral("CIDADE")));
     QCOMPARE(p->Janelas().Quantidade(), 1);
+}
+
+void tst_VisualizacaoRelatorios::printingAsksForThePrinterAndOpensNoWindow()
+{
+    TfPrincipal *p = abrir(QStringLiteral("imprimir"));
+    QVERIFY2(p, "no server or window");
+    duploClique(QStringLiteral("Clientes por Cidade"));
+    p->AreaJanelas()->subWindowList().last()->close();
+    QTRY_COMPARE(p->Janelas().Quantidade(), 1);
+    fExplorerRelatoriosFR->btnImprimir->click();
+    QCOMPARE(ui->printDialogs, 1);
+    QVERIFY(previews(*p).isEmpty());
+    QCOMPARE(p->Janelas().Quantidade(), 1);
+    QVERIFY2(ui->errors.isEmpty(), qPrintable(ui->errors.join(u'\n')));
 }
 
 QTEST_MAIN(tst_VisualizacaoRelatorios)
