@@ -200,6 +200,9 @@ void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QStr
 void TfPrincipal::AdicionaJanela(QWidget *Form, const QString &Caption, const QString &Codigo, const QString &Dica)
 {
     FJanelas->AdicionaJanela(Form, Caption, Codigo, Dica);
+    // The child's own title bar shows the same kind icon as its button.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(Form->parentWidget()))
+        sub->setWindowIcon(TYUXJanelas::Icone(TYUXJanelaItem::IndiceIcone(Codigo)));
     // The new window's button is the pressed one: keep it in sight.
     PageScroller1->ensureWidgetVisible(FJanelas->Item(FJanelas->Quantidade() - 1)->Botao());
 }
@@ -252,8 +255,8 @@ void TfPrincipal::PrimeiraExibicao()
     QMdiSubWindow *sub = FArea->addSubWindow(explorer);
     // Closed inside the frame, the explorer is gone: its button must not outlive it.
     connect(explorer, &QObject::destroyed, this, [this, explorer] { RetiraJanela(explorer); });
-    FJanelas->AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
-                             QStringLiteral("Manutenção de Relatórios"));
+    AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
+                   QStringLiteral("Manutenção de Relatórios"));
     sub->showMaximized();
     if (SistemaOperacional() == QLatin1String("Windows Vista"))
         TFuncoesJanela::FormSize(this);
