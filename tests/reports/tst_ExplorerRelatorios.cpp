@@ -5,6 +5,7 @@
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
 #include "support/UiServicesDouble.h"
+#include "reports/core/uRelatoriosFR.h"
 #include "reports/ui/uExplorerRelatoriosFR.h"
 
 #include <QAction>
@@ -332,14 +333,13 @@ void tst_ExplorerRelatorios::closeStepsEmptyListsAndDisconnect()
 
 void tst_ExplorerRelatorios::startUpRunSelectsFolderAndReport()
 {
-    QStringList executados;
-    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("inicial"), QStringLiteral("N"), QStringLiteral("Vendas"),
-                                      QStringLiteral("Vendas do Mês"));
+    // The first letters, in another case, pick the first folder and report that begin with them.
+    TfExplorerRelatoriosFR *e = abrir(QStringLiteral("inicial"), QStringLiteral("N"), QStringLiteral("vEN"),
+                                      QStringLiteral("com"));
     QVERIFY2(e, "no server or window");
-    e->OnExecutarRelatorio = [&](const QString &pasta, const QString &relatorio) { executados << pasta + u'/' + relatorio; };
-    QTRY_COMPARE_WITH_TIMEOUT(executados, QStringList{"Vendas/Vendas do Mês"}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(e->Executor().RelatorioSelecionado, QStringLiteral("Comissões"), 10000);
     QCOMPARE(e->lvPastas->currentItem()->text(), QStringLiteral("Vendas"));
-    QCOMPARE(e->lvRelatorios->currentItem()->text(0), QStringLiteral("Vendas do Mês"));
+    QCOMPARE(e->lvRelatorios->currentItem()->text(0), QStringLiteral("Comissões"));
 }
 
 QTEST_MAIN(tst_ExplorerRelatorios)

@@ -27,13 +27,17 @@ const char *const Layout = R"(<?xml version="1.0" encoding="utf-8"?>
 class JanelasFalsas : public IJanelasRelatorio {
 public:
     QList<TRelatorio *> vistos;
+    QList<zv::report::FillOptions> opcoes;
     QStringList nomes, mensagens;
     bool confirmarParametros = true;
-    void Visualizar(TRelatorio &relatorio, const QString &nome) override
+    int encerradas = 0;
+    void Visualizar(TRelatorio &relatorio, const zv::report::FillOptions &o, const QString &nome) override
     {
         vistos << &relatorio;
+        opcoes << o;
         nomes << nome;
     }
+    void EncerrarVisualizacoes() override { ++encerradas; }
     void Imprimir(const zv::report::PreparedReport &) override {}
     bool PedirParametros(TRelatorio &) override { return confirmarParametros; }
     void Informar(const QString &texto, const QString &titulo) override { mensagens << titulo + QStringLiteral(": ") + texto; }
@@ -96,8 +100,18 @@ void tst_RelatoriosFR::runsTheSelectedReport()
     QCOMPARE(janelas.vistos, (QList<TRelatorio *>{primeiro, segundo}));
     QCOMPARE(janelas.nomes, (QStringList{QStringLiteral("Meses"), QStringLiteral("Meses")}));
     QCOMPARE(primeiro->Funcoes.functions().size(), 4);
+    // The window fills through the run's own queries, as often as it needs to.
+    for (int vez = 0; vez < 2; ++vez)
+        QCOMPARE(textos(zv::report::fillReport(primeiro->LayoutPreenchimento(), janelas.opcoes[0])),
+                 QStringList{QStringLiteral("Mês 13º Salário")});
+    QCOMPARE(zv::report::fillReport(segundo->LayoutPreenchimento(), janelas.opcoes[1]).title, QStringLiteral("Meses"));
     primeiro->Preparar(repositorio.Conexao());
     QCOMPARE(textos(primeiro->Paginas), QStringList{QStringLiteral("Mês 13º Salário")});
+
+    // Before the connection closes the previews let go of the queries, once.
+    runner.LiberarFontes();
+    runner.LiberarFontes();
+    QCOMPARE(janelas.encerradas, 1);
 
     // A cancelled parameter dialog stops the run before any window.
     janelas.confirmarParametros = false;

@@ -5,14 +5,19 @@
 #include "platform/report/data/RowSource.h"
 #include "platform/report/model/LayoutReader.h"
 #include "platform/report/preview/Preview.h"
+#include "reports/core/uLinhaComando.h"
+#include "reports/ui/uPrincipal.h"
 #include "reports/ui/uVisualizarImpressao.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
 
 #include <cstdio>
-#include <functional>
+#include <ctime>
 
 using namespace zv::report;
 
@@ -41,50 +46,60 @@ int main(int argc, char **argv)
     FillOptions options;
     options.sources = {{QStringLiteral("Q1"), &source}};
 
-    // A preview opens in a running program: its main window is up, so the one-time start of the
-    // widget machinery (fonts, style) is not the preview's.
-    QWidget principal;
+    // A preview opens in a running program: the frame is up with its explorer, so the one-time
+    // start of the widget machinery (font database, style, icons) is not the preview's. The
+    // stand-in explorer shows text and standard icons, as the real one does.
+    struct Principal : TfPrincipal {
+        using TfPrincipal::TfPrincipal;
+        void PrimeiraExibicao() override
+        {
+            auto *explorador = new QWidget;
+            explorador->setObjectName(QStringLiteral("fExplorerRelatoriosFR"));
+            auto *lista = new QListWidget(explorador);
+            lista->addItem(new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Clientes por cidade")));
+            lista->resize(400, 300);
+            auto *botao = new QPushButton(QStringLiteral("Visualizar"), explorador);
+            botao->move(0, 310);
+            AbrirFilha(explorador, QStringLiteral("Relatórios"), QStringLiteral("M"), QStringLiteral("Manutenção de Relatórios"));
+        }
+    } principal(TLinhaComando({QStringLiteral("bench")}));
     principal.resize(1024, 700);
     principal.show();
     app.processEvents();
 
+    // Wall-clock time is what the user waits; the thread's processor time is the same path with
+    // the waits of a busy machine left out.
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
     QElapsedTimer clock;
     qint64 firstShown = -1;
+    qint64 firstShownCpu = -1;
+    const qint64 cpuStart = cpuNow();
     clock.start();
     // The window is made the way a report run makes it; the first paint of a page stops the clock.
     QObject probe;
-    TfVisualizarImpressao *janela = nullptr;
-    const auto watch = [&](Preview *p) {
-        QObject::connect(p, &Preview::firstPageShown, &probe, [&] {
-            if (firstShown < 0)
+    TfVisualizarImpressao *janela = VisualizarRelatorio(report, options, QStringLiteral("Clientes por cidade"),
+                                                        [&](TfVisualizarImpressao *aberta) {
+        QObject::connect(aberta->frxPreview1, &Preview::firstPageShown, &probe, [&] {
+            if (firstShown < 0) {
                 firstShown = clock.nsecsElapsed();
+                firstShownCpu = cpuNow() - cpuStart;
+            }
         });
-    };
-    // VisualizarRelatorio fills before it returns: hook the control as soon as it is polished.
-    struct Hook : QObject {
-        std::function<void(Preview *)> f;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::Polish)
-                if (auto *p = qobject_cast<Preview *>(o)) {
-                    f(p);
-                    qApp->removeEventFilter(this);
-                }
-            return false;
-        }
-    } hook;
-    hook.f = watch;
-    app.installEventFilter(&hook);
-    janela = VisualizarRelatorio(report, options, QStringLiteral("Clientes por cidade"));
+    });
     const qint64 whole = clock.nsecsElapsed();
+    const qint64 wholeCpu = cpuNow() - cpuStart;
     const int pages = janela ? janela->frxPreview1->pageCount() : 0;
-    std::printf("rows %lld pages %d first-page %.3f s whole-fill %.3f s\n", rows, pages, firstShown / 1e9, whole / 1e9);
+    std::printf("rows %lld pages %d first-page %.3f s whole-fill %.3f s (processor: %.3f s of %.3f s, ratio %.4f)\n", rows,
+                pages, firstShown / 1e9, whole / 1e9, firstShownCpu / 1e9, wholeCpu / 1e9,
+                firstShownCpu < 0 ? 1.0 : double(firstShownCpu) / double(wholeCpu));
     std::printf("ratio %.4f\n", firstShown < 0 ? 1.0 : double(firstShown) / double(whole));
     if (argc == 4 && janela) {
-        janela->resize(1024, 700);
-        janela->showNormal();
         app.processEvents();
-        janela->grab().save(QString::fromLocal8Bit(argv[3]));
+        principal.grab().save(QString::fromLocal8Bit(argv[3]));
     }
     delete janela;
     return firstShown < 0 ? 1 : 0;

@@ -67,9 +67,28 @@ void TRelatorio::AplicarParametros(const QList<QPair<QString, QString>> &valores
 
 void TRelatorio::Preparar(TConexao &conexao, const std::function<bool(int)> &progresso)
 {
+    std::vector<std::unique_ptr<zv::report::RowSource>> fontes;
+    zv::report::FillOptions opcoes = OpcoesPreenchimento(conexao, fontes);
+    opcoes.progress = progresso;
+    Paginas = zv::report::fillReport(LayoutPreenchimento(), opcoes);
+}
+
+zv::report::Report TRelatorio::LayoutPreenchimento() const
+{
+    zv::report::Report layout = Layout;
+    if (!Nome.isEmpty())
+        layout.name = Nome;
+    if (layout.author.isEmpty())
+        layout.author = Autor;
+    layout.useFileCache = CacheArquivo;
+    return layout;
+}
+
+zv::report::FillOptions TRelatorio::OpcoesPreenchimento(TConexao &conexao,
+                                                        std::vector<std::unique_ptr<zv::report::RowSource>> &fontes)
+{
     zv::fb::Attachment &anexo = conexao.Anexo();
     zv::fb::Transaction &transacao = conexao.Transacao();
-    std::vector<std::unique_ptr<zv::report::FirebirdRowSource>> fontes;
     zv::report::FillOptions opcoes;
     for (const zv::report::DataSetDefinition &d : Layout.dataPage.dataSets) {
         if (!d.enabled || d.sql.trimmed().isEmpty())
@@ -82,14 +101,7 @@ void TRelatorio::Preparar(TConexao &conexao, const std::function<bool(int)> &pro
         opcoes.sources.insert(d.userName.isEmpty() ? d.name : d.userName, fontes.back().get());
     }
     opcoes.functions = &Funcoes;
-    opcoes.progress = progresso;
-    zv::report::Report layout = Layout;
-    if (!Nome.isEmpty())
-        layout.name = Nome;
-    if (layout.author.isEmpty())
-        layout.author = Autor;
-    layout.useFileCache = CacheArquivo;
-    Paginas = zv::report::fillReport(layout, opcoes);
+    return opcoes;
 }
 
 namespace uRelatorio {

@@ -11,7 +11,9 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 class TConexao;
 
@@ -37,6 +39,12 @@ public:
     void AplicarParametros(const QList<QPair<QString, QString>> &valores);
     // Fills the pages from the queries on the connection; progress as the engine gives it.
     void Preparar(TConexao &conexao, const std::function<bool(int paginas)> &progresso = {});
+    // The layout a fill uses: the report's name and author and the engine options applied.
+    zv::report::Report LayoutPreenchimento() const;
+    // Fill options over the queries on the connection. The row sources go into `fontes`, which
+    // must outlive every fill with these options.
+    zv::report::FillOptions OpcoesPreenchimento(TConexao &conexao,
+                                                std::vector<std::unique_ptr<zv::report::RowSource>> &fontes);
 };
 
 // The report generator's script functions and the options every report object gets.

@@ -1,6 +1,7 @@
 #include "reports/core/uRelatoriosFR.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/report/data/RowSource.h"
 #include "platform/report/export/PdfExport.h"
 #include "reports/core/uDm.h"
 #include "reports/core/uRepositorioRelatorios.h"
@@ -10,6 +11,21 @@ TRelatoriosFR::TRelatoriosFR(TRepositorioRelatorios &repositorio, IJanelasRelato
     : FRepositorio(repositorio), FJanelas(janelas)
 {
     uRelatorio::PrepararRelatorio(frxRelatorio);
+}
+
+TRelatoriosFR::~TRelatoriosFR() { LiberarFontes(); }
+
+void TRelatoriosFR::LiberarFontes()
+{
+    bool alguma = false;
+    for (const TExecucao &e : FExecucoes)
+        alguma = alguma || !e.fontes.empty();
+    if (!alguma)
+        return;
+    if (FJanelas)
+        FJanelas->EncerrarVisualizacoes();
+    for (TExecucao &e : FExecucoes)
+        e.fontes.clear();
 }
 
 bool TRelatoriosFR::CarregarLayout(TRelatorio &relatorio)
@@ -31,7 +47,8 @@ TRelatorio *TRelatoriosFR::ExecutarRelatorio(bool Visualizar)
 {
     if (RelatorioSelecionado.isEmpty())
         return nullptr;
-    TRelatorio &relatorio = FRelatorios.emplace_back();
+    TExecucao &execucao = FExecucoes.emplace_back();
+    TRelatorio &relatorio = execucao.relatorio;
     uRelatorio::PrepararRelatorio(relatorio);
     CarregarLayout(relatorio);
     relatorio.AplicarParametros(FRepositorio.LinhaComando().Parametros());
@@ -41,8 +58,10 @@ TRelatorio *TRelatoriosFR::ExecutarRelatorio(bool Visualizar)
     relatorio.Nome = nome;
     if (Visualizar) {
         relatorio.JanelaFilha = true;
+        // The preview fills on its own, and again after page settings: the queries stay with the run.
+        const zv::report::FillOptions opcoes = relatorio.OpcoesPreenchimento(FRepositorio.Conexao(), execucao.fontes);
         if (FJanelas)
-            FJanelas->Visualizar(relatorio, nome);
+            FJanelas->Visualizar(relatorio, opcoes, nome);
         return &relatorio;
     }
     relatorio.Preparar(FRepositorio.Conexao());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 class TRepositorioRelatorios;
 
@@ -19,8 +20,12 @@ class ExportFilter;
 class IJanelasRelatorio {
 public:
     virtual ~IJanelasRelatorio() = default;
-    // Shows the report in a new preview window; it fills the report itself while showing.
-    virtual void Visualizar(TRelatorio &relatorio, const QString &nome) = 0;
+    // Shows the report in a new preview window, which fills it with `opcoes` while showing; the
+    // options' row sources stay until EncerrarVisualizacoes.
+    virtual void Visualizar(TRelatorio &relatorio, const zv::report::FillOptions &opcoes, const QString &nome) = 0;
+    // The row sources of the runs are about to go (the connection closes): previews stop filling
+    // and fill no more.
+    virtual void EncerrarVisualizacoes() = 0;
     // Asks for the printer in the print dialog and prints the filled pages; nothing when cancelled.
     virtual void Imprimir(const zv::report::PreparedReport &paginas) = 0;
     // Asks for the parameters the command line does not give; false when cancelled.
@@ -33,6 +38,9 @@ public:
 class TRelatoriosFR {
 public:
     TRelatoriosFR(TRepositorioRelatorios &repositorio, IJanelasRelatorio *janelas = nullptr);
+    ~TRelatoriosFR();
+    TRelatoriosFR(const TRelatoriosFR &) = delete;
+    TRelatoriosFR &operator=(const TRelatoriosFR &) = delete;
 
     // The report selected in the explorer's list (empty: none).
     QString RelatorioSelecionado;
@@ -53,9 +61,16 @@ public:
     // under `arquivo`.
     void Exportar(const zv::report::ExportFilter &filtro, const QString &arquivo,
                   const std::function<bool(int, int)> &progresso = {});
+    // Stops the previews' fills and lets the runs' queries go; called before the connection closes.
+    void LiberarFontes();
 
 private:
     TRepositorioRelatorios &FRepositorio;
     IJanelasRelatorio *FJanelas;
-    std::list<TRelatorio> FRelatorios; // the runs' report objects, stable addresses
+    // A run's report object with the queries its preview fills from.
+    struct TExecucao {
+        TRelatorio relatorio;
+        std::vector<std::unique_ptr<zv::report::RowSource>> fontes;
+    };
+    std::list<TExecucao> FExecucoes; // stable addresses
 };

@@ -2,8 +2,11 @@
 
 #include "platform/core/DayNumber.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
+#include "reports/core/uRelatoriosFR.h"
+#include "reports/ui/uJanelasRelatorio.h"
 #include "shared/ui/uSobre.h"
 
 #include <QApplication>
@@ -143,6 +146,8 @@ TfExplorerRelatoriosFR::TfExplorerRelatoriosFR(const TLinhaComando &linhaComando
     : QWidget(parent)
     , FLinhaComando(linhaComando)
     , FRepositorio(std::make_unique<TRepositorioRelatorios>(FLinhaComando, this))
+    , FJanelasRelatorio(std::make_unique<TJanelasRelatorio>(this))
+    , FExecutor(std::make_unique<TRelatoriosFR>(*FRepositorio, FJanelasRelatorio.get()))
 {
     setObjectName(QStringLiteral("fExplorerRelatoriosFR"));
     setWindowTitle(QStringLiteral("Zorvanti S/C Ltda."));
@@ -317,10 +322,9 @@ void TfExplorerRelatoriosFR::CriarTela()
     connect(lvPastas, &QListWidget::itemSelectionChanged, this, &TfExplorerRelatoriosFR::SelecaoPastaMudou);
     connect(lvPastas, &QListWidget::itemDoubleClicked, this, &TfExplorerRelatoriosFR::RenomearPasta);
     connect(lvRelatorios, &QTreeWidget::itemSelectionChanged, this, &TfExplorerRelatoriosFR::SelecaoRelatorioMudou);
-    connect(lvRelatorios, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (OnExecutarRelatorio)
-            OnExecutarRelatorio(PastaSelecionada(), item->text(0));
-    });
+    connect(lvRelatorios, &QTreeWidget::itemDoubleClicked, this, [this] { ExecutarRelatorio(true); });
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { ExecutarRelatorio(true); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutarRelatorio(false); });
     connect(lvModelos, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         // Opening the template for alteration is what a double click there means; only in edit mode.
         if (FModoEdicao && OnAlterarModelo)
@@ -530,13 +534,25 @@ void TfExplorerRelatoriosFR::showEvent(QShowEvent *event)
 
 void TfExplorerRelatoriosFR::ExecucaoInicial()
 {
-    SelecionarPasta(FLinhaComando.PastaInicial());
-    const auto achados = lvRelatorios->findItems(FLinhaComando.RelatorioInicial(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (achados.isEmpty())
+    // The first folder, then the first report, whose name begins with the given text, in any case.
+    const auto pastas = lvPastas->findItems(FLinhaComando.PastaInicial(), Qt::MatchStartsWith);
+    if (pastas.isEmpty())
         return;
-    lvRelatorios->setCurrentItem(achados.first());
-    if (OnExecutarRelatorio)
-        OnExecutarRelatorio(FLinhaComando.PastaInicial(), FLinhaComando.RelatorioInicial());
+    lvPastas->setCurrentItem(pastas.first());
+    const auto relatorios = lvRelatorios->findItems(FLinhaComando.RelatorioInicial(), Qt::MatchStartsWith);
+    if (relatorios.isEmpty())
+        return;
+    lvRelatorios->setCurrentItem(relatorios.first());
+    btnVisualizar->click();
+}
+
+void TfExplorerRelatoriosFR::ExecutarRelatorio(bool Visualizar)
+{
+    zv::guarded(this, [&] {
+        const auto selecionados = lvRelatorios->selectedItems();
+        FExecutor->RelatorioSelecionado = selecionados.isEmpty() ? QString() : selecionados.first()->text(0);
+        FExecutor->ExecutarRelatorio(Visualizar);
+    });
 }
 
 void TfExplorerRelatoriosFR::closeEvent(QCloseEvent *event)
@@ -547,6 +563,7 @@ void TfExplorerRelatoriosFR::closeEvent(QCloseEvent *event)
             cds->close();
     if (qobject_cast<QMdiSubWindow *>(parentWidget()) && fExplorerRelatoriosFR == this)
         fExplorerRelatoriosFR = nullptr;
+    FExecutor->LiberarFontes();
     FRepositorio->Fechar();
     QWidget::closeEvent(event);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class TJanelasRelatorio;
+class TRelatoriosFR;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -32,10 +34,12 @@ public:
     using TPergunta = std::function<bool(QWidget *, const QString &, const QString &, QString &)>;
     static TPergunta SetPergunta(TPergunta pergunta);
 
-    // Hooks the preview and the designer fill: viewing a report (folder, report name) and
-    // altering a template (its name).
-    std::function<void(const QString &, const QString &)> OnExecutarRelatorio;
+    // Hooks the designer fill: altering a template (its name).
     std::function<void(const QString &)> OnAlterarModelo;
+
+    // Runs the selected report: viewing in a preview window, or printing.
+    void ExecutarRelatorio(bool Visualizar);
+    TRelatoriosFR &Executor() { return *FExecutor; }
 
     bool ModoEdicao() const { return FModoEdicao; }
     TRepositorioRelatorios &Repositorio() { return *FRepositorio; }
@@ -78,6 +82,9 @@ private:
 
     const TLinhaComando FLinhaComando;
     std::unique_ptr<TRepositorioRelatorios> FRepositorio;
+    // The runs' report objects stay with this window; the runner goes before the repository.
+    std::unique_ptr<TJanelasRelatorio> FJanelasRelatorio;
+    std::unique_ptr<TRelatoriosFR> FExecutor;
     bool FModoEdicao = false;
     bool FExecucaoInicialFeita = false;
 };

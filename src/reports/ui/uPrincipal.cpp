@@ -154,10 +154,16 @@ TfPrincipal::TfPrincipal(const TLinhaComando &linhaComando, QWidget *parent)
     FJanelas->Barra = ToolBar1;
     FJanelas->Painel = pnlJanelas;
     fPrincipal = this;
+    DefinirJanelaPrincipal(this);
 }
 
 TfPrincipal::~TfPrincipal()
 {
+    // The child windows go first, while their buttons can still leave the bar.
+    delete FArea;
+    FArea = nullptr;
+    if (JanelaPrincipal() == this)
+        DefinirJanelaPrincipal(nullptr);
     // The bar's buttons belong to this window: free them before the widgets go.
     FJanelas.reset();
 }
@@ -187,11 +193,42 @@ void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QStr
         if (FJanelas) // gone while the frame itself is being destroyed
             FJanelas->RetiraJanela(janela);
     });
-    FJanelas->AdicionaJanela(janela, caption, codigo, dica);
-    // The new window's button is the pressed one: keep it in sight.
-    PageScroller1->ensureWidgetVisible(FJanelas->Item(FJanelas->Quantidade() - 1)->Botao());
+    AdicionaJanela(janela, caption, codigo, dica);
     sub->showMaximized();
 }
+
+void TfPrincipal::AdicionaJanela(QWidget *Form, const QString &Caption, const QString &Codigo, const QString &Dica)
+{
+    FJanelas->AdicionaJanela(Form, Caption, Codigo, Dica);
+    // The child's own title bar shows the same kind icon as its button.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(Form->parentWidget()))
+        sub->setWindowIcon(TYUXJanelas::Icone(TYUXJanelaItem::IndiceIcone(Codigo)));
+    // The new window's button is the pressed one: keep it in sight.
+    PageScroller1->ensureWidgetVisible(FJanelas->Item(FJanelas->Quantidade() - 1)->Botao());
+}
+
+void TfPrincipal::RetiraJanela(QWidget *Form)
+{
+    if (FJanelas) // gone while the frame itself is being destroyed
+        FJanelas->RetiraJanela(Form);
+}
+
+void TfPrincipal::MarcaJanela(const QString &Nome)
+{
+    if (FJanelas)
+        FJanelas->MarcaJanela(Nome);
+}
+
+void TfPrincipal::TornarFilhaMDI(QWidget *Form)
+{
+    QMdiSubWindow *sub = FArea->addSubWindow(Form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(Form->windowTitle());
+    sub->showMaximized();
+    FArea->setActiveSubWindow(sub);
+}
+
+QWidget *TfPrincipal::Explorador() { return fExplorerRelatoriosFR.data(); }
 
 void TfPrincipal::showEvent(QShowEvent *event)
 {
@@ -216,8 +253,10 @@ void TfPrincipal::PrimeiraExibicao()
     auto *explorer = criado.release();
     fExplorerRelatoriosFR = explorer;
     QMdiSubWindow *sub = FArea->addSubWindow(explorer);
-    FJanelas->AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
-                             QStringLiteral("Manutenção de Relatórios"));
+    // Closed inside the frame, the explorer is gone: its button must not outlive it.
+    connect(explorer, &QObject::destroyed, this, [this, explorer] { RetiraJanela(explorer); });
+    AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
+                   QStringLiteral("Manutenção de Relatórios"));
     sub->showMaximized();
     if (SistemaOperacional() == QLatin1String("Windows Vista"))
         TFuncoesJanela::FormSize(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/core/uLinhaComando.h"
+#include "reports/ui/uVisualizarImpressao.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,8 +13,9 @@ class QMdiArea;
 class QScrollArea;
 class TYUXJanelas;
 
-// The report generator's frame: banner, window bar and the child windows.
-class TfPrincipal : public QMainWindow {
+// The report generator's frame: banner, window bar and the child windows. The preview windows
+// reach its window bar and its MDI area through their role.
+class TfPrincipal : public QMainWindow, public TPapelJanelaPrincipal {
     Q_OBJECT
 public:
     explicit TfPrincipal(const TLinhaComando &linhaComando, QWidget *parent = nullptr);
@@ -26,6 +28,12 @@ public:
     QString NomeLivre(const QString &base) const;
     // Opens a widget as a maximised child, registering it in the window bar.
     void AbrirFilha(QWidget *janela, const QString &caption, const QString &codigo, const QString &dica);
+
+    void AdicionaJanela(QWidget *Form, const QString &Caption, const QString &Codigo, const QString &Dica) override;
+    void RetiraJanela(QWidget *Form) override;
+    void MarcaJanela(const QString &Nome) override;
+    void TornarFilhaMDI(QWidget *Form) override;
+    QWidget *Explorador() override;
 
     QWidget *ppTitulo;
     QLabel *Image1;

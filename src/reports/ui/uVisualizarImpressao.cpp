@@ -18,9 +18,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +67,96 @@ bool TeclaNumerica(const QKeyEvent *key)
 
 bool TeclaEnter(const QKeyEvent *key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
+enum class TGlifo { Imprimir, Localizar, Atualizar, OpcoesPagina, Ferramenta, Exportar, Primeiro, Anterior, Proximo,
+                    Ultimo, Arvore, Voltar, Quantidade };
+
+// The toolbar's glyphs, drawn once per process: the style's standard icons load several
+// pictures each, which the window's first page would wait for.
+QIcon Glifo(TGlifo glifo)
+{
+    static QIcon feitos[int(TGlifo::Quantidade)];
+    QIcon &icone = feitos[int(glifo)];
+    if (!icone.isNull())
+        return icone;
+    QPixmap px(20, 20);
+    px.fill(Qt::transparent);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 60, 90), 1.5));
+    const QColor cheio(0, 110, 110);
+    const auto seta = [&](double x, bool esquerda) {
+        const double d = esquerda ? -1 : 1;
+        p.setBrush(cheio);
+        p.drawPolygon(QPolygonF({QPointF(x, 4), QPointF(x + 7 * d, 10), QPointF(x, 16)}));
+    };
+    switch (glifo) {
+    case TGlifo::Imprimir:
+        p.drawRect(QRectF(6, 2.5, 8, 5));
+        p.setBrush(QColor(200, 210, 220));
+        p.drawRect(QRectF(2.5, 7.5, 15, 7));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 12.5, 8, 5));
+        break;
+    case TGlifo::Localizar:
+        p.drawEllipse(QRectF(3, 3, 9, 9));
+        p.setPen(QPen(QColor(40, 60, 90), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11, 11), QPointF(16.5, 16.5));
+        break;
+    case TGlifo::Atualizar:
+        p.drawArc(QRectF(4, 4, 12, 12), 30 * 16, 290 * 16);
+        seta(14, false);
+        break;
+    case TGlifo::OpcoesPagina:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 2.5, 11, 15));
+        p.drawLine(QPointF(7, 7), QPointF(13, 7));
+        p.drawLine(QPointF(7, 10), QPointF(13, 10));
+        p.drawLine(QPointF(7, 13), QPointF(11, 13));
+        break;
+    case TGlifo::Ferramenta:
+        p.setBrush(cheio);
+        p.drawPolygon(QPolygonF({QPointF(4, 7), QPointF(16, 7), QPointF(10, 14)}));
+        break;
+    case TGlifo::Exportar:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 5.5, 10, 12));
+        p.setPen(QPen(cheio, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 11), QPointF(16, 3));
+        p.drawLine(QPointF(11, 3), QPointF(16, 3));
+        p.drawLine(QPointF(16, 3), QPointF(16, 8));
+        break;
+    case TGlifo::Primeiro:
+        p.drawLine(QPointF(4.5, 4), QPointF(4.5, 16));
+        seta(14, true);
+        break;
+    case TGlifo::Anterior: seta(13, true); break;
+    case TGlifo::Proximo: seta(7, false); break;
+    case TGlifo::Ultimo:
+        seta(6, false);
+        p.drawLine(QPointF(15.5, 4), QPointF(15.5, 16));
+        break;
+    case TGlifo::Arvore:
+        p.drawLine(QPointF(5, 4), QPointF(5, 15));
+        p.drawLine(QPointF(5, 8), QPointF(9, 8));
+        p.drawLine(QPointF(5, 15), QPointF(9, 15));
+        p.setBrush(cheio);
+        p.drawRect(QRectF(2.5, 1.5, 5, 4));
+        p.drawRect(QRectF(10, 6, 7, 4));
+        p.drawRect(QRectF(10, 13, 7, 4));
+        break;
+    case TGlifo::Voltar:
+        p.setPen(QPen(cheio, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(4, 10), QPointF(16, 10));
+        p.drawLine(QPointF(4, 10), QPointF(9, 5));
+        p.drawLine(QPointF(4, 10), QPointF(9, 15));
+        break;
+    case TGlifo::Quantidade: break;
+    }
+    p.end();
+    icone = QIcon(px);
+    return icone;
+}
+
 } // namespace
 
 void DefinirJanelaPrincipal(TPapelJanelaPrincipal *papel) { g_papel = papel; }
@@ -105,24 +195,24 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
     frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
     layout->addWidget(frxPreview1, 1);
 
-    const auto botao = [this](const char *nome, int x, const QString &dica, QStyle::StandardPixmap glifo) {
+    const auto botao = [this](const char *nome, int x, const QString &dica, TGlifo glifo) {
         auto *b = new QToolButton(Panel2);
         b->setObjectName(QString::fromLatin1(nome));
         b->setGeometry(x, 8, 31, 31);
         b->setToolTip(dica);
         b->setCursor(Qt::PointingHandCursor);
-        b->setIcon(style()->standardIcon(glifo));
+        b->setIcon(Glifo(glifo));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    btnImprimir = botao("btnImprimir", 8, QStringLiteral("Imprimir"), QStyle::SP_DialogSaveButton);
-    btnLocalizar = botao("btnLocalizar", 40, QStringLiteral("Localizar"), QStyle::SP_FileDialogContentsView);
-    BitBtn4 = botao("BitBtn4", 72, QStringLiteral("Atualizar Relatório"), QStyle::SP_BrowserReload);
+    btnImprimir = botao("btnImprimir", 8, QStringLiteral("Imprimir"), TGlifo::Imprimir);
+    btnLocalizar = botao("btnLocalizar", 40, QStringLiteral("Localizar"), TGlifo::Localizar);
+    BitBtn4 = botao("BitBtn4", 72, QStringLiteral("Atualizar Relatório"), TGlifo::Atualizar);
     BitBtn4->setEnabled(false);
-    btnOpcoesPagina = botao("btnOpcoesPagina", 104, QStringLiteral("Opções de Página"), QStyle::SP_FileDialogDetailedView);
-    btnFerramenta = botao("btnFerramenta", 136, QStringLiteral("Margens"), QStyle::SP_ArrowDown);
-    btnExportar = botao("btnExportar", 168, QStringLiteral("Exportar"), QStyle::SP_DriveFDIcon);
+    btnOpcoesPagina = botao("btnOpcoesPagina", 104, QStringLiteral("Opções de Página"), TGlifo::OpcoesPagina);
+    btnFerramenta = botao("btnFerramenta", 136, QStringLiteral("Margens"), TGlifo::Ferramenta);
+    btnExportar = botao("btnExportar", 168, QStringLiteral("Exportar"), TGlifo::Exportar);
 
     cbPorcentagem = new QComboBox(Panel2);
     cbPorcentagem->setObjectName(QStringLiteral("cbPorcentagem"));
@@ -139,16 +229,16 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
     cbPorcentagem->installEventFilter(this);
     cbPorcentagem->lineEdit()->installEventFilter(this);
 
-    btnPrimeiro = botao("btnPrimeiro", 288, QStringLiteral("Primeira Página"), QStyle::SP_MediaSkipBackward);
-    btnAnterior = botao("btnAnterior", 320, QStringLiteral("Página Anterior"), QStyle::SP_MediaSeekBackward);
+    btnPrimeiro = botao("btnPrimeiro", 288, QStringLiteral("Primeira Página"), TGlifo::Primeiro);
+    btnAnterior = botao("btnAnterior", 320, QStringLiteral("Página Anterior"), TGlifo::Anterior);
     edtPagina = new QLineEdit(Panel2);
     edtPagina->setObjectName(QStringLiteral("edtPagina"));
     edtPagina->setGeometry(357, 16 - 3, 49, 24);
     edtPagina->setAlignment(Qt::AlignCenter);
     edtPagina->installEventFilter(this);
-    btnProximo = botao("btnProximo", 410, QStringLiteral("Próxima Página"), QStyle::SP_MediaSeekForward);
-    btnUltimo = botao("btnUltimo", 442, QStringLiteral("Última Página"), QStyle::SP_MediaSkipForward);
-    btnOutline = botao("btnOutline", 481, QStringLiteral("Árvore de Navegação"), QStyle::SP_FileDialogListView);
+    btnProximo = botao("btnProximo", 410, QStringLiteral("Próxima Página"), TGlifo::Proximo);
+    btnUltimo = botao("btnUltimo", 442, QStringLiteral("Última Página"), TGlifo::Ultimo);
+    btnOutline = botao("btnOutline", 481, QStringLiteral("Árvore de Navegação"), TGlifo::Arvore);
     btnOutline->setEnabled(false);
 
     btnVoltar = new QPushButton(QStringLiteral("Voltar"), Panel2);
@@ -156,7 +246,7 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
     btnVoltar->setToolTip(QStringLiteral("Voltar"));
     btnVoltar->setGeometry(521, 8, 80, 31);
     btnVoltar->setCursor(Qt::PointingHandCursor);
-    btnVoltar->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    btnVoltar->setIcon(Glifo(TGlifo::Voltar));
 
     fraBtnFechar1 = new TfraBtnFechar(Panel2);
     fraBtnFechar1->setObjectName(QStringLiteral("fraBtnFechar1"));
@@ -403,7 +493,7 @@ void TfVisualizarImpressao::closeEvent(QCloseEvent *event)
 }
 
 TfVisualizarImpressao *VisualizarRelatorio(const zv::report::Report &relatorio, const zv::report::FillOptions &opcoes,
-                                           const QString &nome)
+                                           const QString &nome, const std::function<void(TfVisualizarImpressao *)> &aberta)
 {
     auto *janela = new TfVisualizarImpressao;
     janela->frxPreview1->setReport(relatorio, opcoes);
@@ -418,6 +508,8 @@ TfVisualizarImpressao *VisualizarRelatorio(const zv::report::Report &relatorio, 
     if (g_papel)
         g_papel->AdicionaJanela(janela, nome, QStringLiteral("R"), nome);
     QPointer<TfVisualizarImpressao> vivo(janela);
+    if (aberta)
+        aberta(janela);
     janela->frxPreview1->showReport();
     return vivo;
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -94,6 +96,8 @@ private:
 };
 
 // The viewing path of a report run: the window over `relatorio`, registered in the window bar,
-// filled and shown. The window keeps its own copy of the report.
+// filled and shown. The window keeps its own copy of the report. `aberta` sees the window
+// before the fill starts. Null when the window was closed while filling.
 TfVisualizarImpressao *VisualizarRelatorio(const zv::report::Report &relatorio,
-                                           const zv::report::FillOptions &opcoes, const QString &nome);
+                                           const zv::report::FillOptions &opcoes, const QString &nome,
+                                           const std::function<void(TfVisualizarImpressao *)> &aberta = {});

@@ -2,9 +2,11 @@
 
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/data/RowSource.h"
+#include "platform/report/model/LayoutReader.h"
 #include "platform/report/preview/ExportFilters.h"
 #include "platform/report/preview/Preview.h"
 
+#include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -130,6 +132,28 @@ private slots:
         QVERIFY(!s.preview.isFilling());
     }
 
+    void cancelledFillLeavesNoPageToPaint()
+    {
+        ListReport list(20000);
+        Shown s;
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.cancelFill(); });
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.isFilling());
+        QCOMPARE(s.preview.pageCount(), 0);
+        QCOMPARE(s.preview.pageNo(), 0);
+        s.preview.view()->viewport()->repaint();
+    }
+
+    void releasedSourcesStopTheFillAndRefuseAnother()
+    {
+        ListReport list(20000);
+        Shown s;
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.releaseSources(); });
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.isFilling());
+        QVERIFY_THROWS_EXCEPTION(zv::Error, s.preview.applyPageSettings(0, list.report.pages[0]));
+    }
+
     void onlyPagesInViewAreRenderedWithABoundedCache()
     {
         ListReport list(2000);
@@ -177,10 +201,61 @@ private slots:
         QTreeWidget *tree = s.preview.outline();
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Vendas"));
-        QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+        // One entry per printed row, the page header's text left out.
+        QCOMPARE(tree->topLevelItem(0)->childCount(), 10);
+        QCOMPARE(tree->topLevelItem(0)->child(9)->text(0), QStringLiteral("Cliente 10"));
         QVERIFY(!s.preview.outlineVisible());
         s.preview.setOutlineVisible(true);
         QVERIFY(s.preview.outlineVisible());
+    }
+
+    void outlineEntriesAreEvaluatedAndGoWhereTheirBandWasPrinted()
+    {
+        QFile f(QStringLiteral(ZV_FIXTURES_DIR "/report-groups-with-outline.fr3"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const Report report = readLayout(f.readAll());
+        const auto txt = [](const char *s) { return Value::fromText(QString::fromUtf8(s)); };
+        MemoryRowSource q1({QStringLiteral("CIDADE"), QStringLiteral("NOME")},
+                           {{txt("Curitiba"), txt("Ana")}, {txt("Curitiba"), txt("Bruno")}, {txt("Londrina"), txt("Carla")}});
+        FillOptions options;
+        options.sources = {{QStringLiteral("Q1"), &q1}};
+        Shown s;
+        s.preview.showReport(report, options);
+        QCOMPARE(s.preview.pageCount(), 2);
+
+        // The page's entry holds each city's, which holds its rows; texts are values, not expressions.
+        QTreeWidget *tree = s.preview.outline();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *raiz = tree->topLevelItem(0);
+        QCOMPARE(raiz->text(0), QStringLiteral("Clientes"));
+        QCOMPARE(raiz->childCount(), 2);
+        QTreeWidgetItem *londrina = raiz->child(1);
+        QCOMPARE(raiz->child(0)->text(0), QStringLiteral("Cidade Curitiba"));
+        QCOMPARE(londrina->text(0), QStringLiteral("Cidade Londrina"));
+        QCOMPARE(raiz->child(0)->childCount(), 2);
+        QCOMPARE(raiz->child(0)->child(1)->text(0), QStringLiteral("Bruno"));
+        QCOMPARE(londrina->childCount(), 1);
+        QCOMPARE(londrina->child(0)->text(0), QStringLiteral("Carla"));
+
+        // Entries point to their band's page and place: Bruno's row lies below Ana's.
+        const QList<OutlineEntry> &entries = s.preview.prepared()->outline;
+        QCOMPARE(entries.size(), 6);
+        QCOMPARE(entries[3].text, QStringLiteral("Bruno"));
+        QVERIFY(entries[3].top > entries[2].top);
+        QCOMPARE(entries[4].page, 1);
+
+        s.preview.setZoom(1);
+        s.preview.setOutlineVisible(true);
+        QSignalSpy changed(&s.preview, &Preview::pageChanged);
+        emit tree->itemClicked(londrina->child(0), 0);
+        QCOMPARE(s.preview.pageNo(), 2);
+        QCOMPARE(changed.last().at(0).toInt(), 2);
+        const int topoPagina2 = s.preview.view()->verticalScrollBar()->value();
+        emit tree->itemClicked(raiz->child(0)->child(1), 0);
+        QCOMPARE(s.preview.pageNo(), 1);
+        // Bruno's row is well down the first page, not at its top.
+        QVERIFY(s.preview.view()->verticalScrollBar()->value() > int(entries[3].top) - PageView::kGap - 2);
+        QVERIFY(s.preview.view()->verticalScrollBar()->value() < topoPagina2);
     }
 
     void pageSettingsFillAgain()

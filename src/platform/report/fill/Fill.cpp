@@ -133,6 +133,8 @@ struct CBand {
     std::optional<Expression> filter;
     std::optional<Expression> condition;
     CData *data = nullptr; // the data band it belongs to
+    std::optional<TextTemplate> outline;
+    int outlineDepth = 0;
     bool stretches = false;
     bool hasAggregates = false;
     std::vector<size_t> aheadSlots; // headers: aggregates of what follows them
@@ -349,6 +351,8 @@ private:
             if (band.kind == Band::Kind::GroupHeader)
                 cb->condition = Expression::compile(band.condition.isEmpty() ? QStringLiteral("''") : band.condition,
                                                     context(band.name));
+            if (band.kind == Band::Kind::GroupHeader || band.kind == Band::Kind::MasterData)
+                cb->outline = compileOutline(band.outlineText, band.name);
             byName.insert(band.name.toUpper(), cb.get());
             m_bands.push_back(std::move(cb));
         }
@@ -430,9 +434,45 @@ private:
             else
                 pageBands.masters.push_back(d);
         }
+        pageBands.outline = compileOutline(page.outlineText, page.name);
+        const int outlineBase = pageBands.outline ? 1 : 0;
+        for (CData *d : datas) {
+            for (size_t g = 0; g < d->groups.size(); ++g)
+                d->groups[g]->outlineDepth = outlineBase + int(g);
+            d->band->outlineDepth = outlineBase + int(d->groups.size());
+        }
         for (CBand *b : bands)
             for (CObject &o : b->objects)
                 registerAggregates(o, b, datas.empty() ? nullptr : pageBands.masters.front(), datas);
+    }
+
+    // An outline text is an expression; one that does not read as an expression is a text with
+    // bracketed expressions, plain words included.
+    std::optional<TextTemplate> compileOutline(const QString &text, const QString &objectName)
+    {
+        if (text.trimmed().isEmpty())
+            return std::nullopt;
+        try {
+            Expression::compile(text, context(objectName));
+            return TextTemplate::compile(u'[' + text + u']', context(objectName));
+        } catch (const Error &) {
+            return TextTemplate::compile(text, context(objectName));
+        }
+    }
+
+    void addOutline(const TextTemplate &text, int depth, double top)
+    {
+        if (m_counting)
+            return;
+        while (!m_outlineStack.empty() && m_outlineStack.back().first >= depth)
+            m_outlineStack.pop_back();
+        OutlineEntry e;
+        e.text = text.evaluate(*this, {});
+        e.page = m_pageCount - 1;
+        e.top = top;
+        e.parent = m_outlineStack.empty() ? -1 : m_outlineStack.back().second;
+        m_result.outline.append(e);
+        m_outlineStack.emplace_back(depth, int(m_result.outline.size()) - 1);
     }
 
     CObject compileObject(const ReportObject &o, bool grid)
@@ -614,6 +654,7 @@ private:
         CBand *columnHeader = nullptr, *columnFooter = nullptr;
         CBand *overlay = nullptr;
         CBand *onPage = nullptr; // the objects standing on the page itself
+        std::optional<TextTemplate> outline;
         bool subreport = false;
         std::vector<CData *> masters;
     };
@@ -669,8 +710,13 @@ private:
         if (m_pb->columnHeader)
             place(*m_pb->columnHeader, measure(*m_pb->columnHeader));
         m_contentTop = m_y;
-        if (first)
+        if (first) {
+            if (m_pb->outline) {
+                m_outlineStack.clear();
+                addOutline(*m_pb->outline, 0, 0);
+            }
             return;
+        }
         // Headers of the data bands still running, where the layout asks for them again.
         for (CData *d : m_running) {
             if (d->rows == 0)
@@ -1154,6 +1200,8 @@ private:
         b.placedPage = m_pageCount;
         b.placedColumn = m_column;
         b.placedTop = top;
+        if (b.outline)
+            addOutline(*b.outline, b.outlineDepth, top);
         place(b, m, columnOffset());
         for (const CObject &o : b.objects)
             if (o.object->kind == ReportObject::Kind::Subreport)
@@ -1439,6 +1487,7 @@ private:
     Mark *m_keep = nullptr; // the outermost block being kept together
     const Mark *m_moving = nullptr; // the block on its way to the next page
     QHash<QString, QFont> m_fonts;
+    std::vector<std::pair<int, int>> m_outlineStack; // (depth, entry) of the enclosing entries
 
     const PageBands *m_pb = nullptr;
     CData *m_currentData = nullptr;

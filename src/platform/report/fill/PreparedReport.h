@@ -60,6 +60,15 @@ struct PreparedPage {
     double heightPx() const { return heightMm * 96 / 25.4; }
 };
 
+// An entry of the outline tree: the evaluated outline text of a band or page, and where that
+// band was printed (page index, top in pixels).
+struct OutlineEntry {
+    QString text;
+    int page = 0;
+    double top = 0;
+    int parent = -1; // index of the enclosing entry
+};
+
 // The filled report: its pages, kept in memory up to a threshold and in a temporary file after
 // it, read back one at a time.
 class PreparedReport {
@@ -93,6 +102,8 @@ public:
     QString author;
     QString title;
     QString subject;
+    // In print order: an entry's parent comes before it.
+    QList<OutlineEntry> outline;
 
 private:
     struct Disk;

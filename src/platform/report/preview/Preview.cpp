@@ -117,11 +117,11 @@ int PageView::pageAt(int y) const
     return found;
 }
 
-void PageView::scrollToPage(int index)
+void PageView::scrollToPage(int index, double offsetPx)
 {
     if (index < 0 || index >= m_positions.size())
         return;
-    verticalScrollBar()->setValue(m_positions[index].y() - kGap);
+    verticalScrollBar()->setValue(m_positions[index].y() - kGap + int(offsetPx * m_zoom));
 }
 
 void PageView::setHighlight(int page, QRectF rectPx)
@@ -215,15 +215,11 @@ Preview::Preview(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(this);
-    m_outline = new QTreeWidget(splitter);
-    m_outline->setObjectName(QStringLiteral("outline"));
-    m_outline->setHeaderHidden(true);
-    m_outline->hide();
-    m_view = new PageView(splitter);
+    m_splitter = new QSplitter(this);
+    m_view = new PageView(m_splitter);
     m_view->setObjectName(QStringLiteral("pageView"));
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter);
+    m_splitter->setStretchFactor(0, 1);
+    layout->addWidget(m_splitter);
     setFocusProxy(m_view);
 
     connect(m_view, &PageView::clicked, this, [this] {
@@ -243,8 +239,24 @@ Preview::Preview(QWidget *parent) : QWidget(parent)
             emit firstPageShown();
         }
     });
-    connect(m_outline, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { setPageNo(item->data(0, Qt::UserRole).toInt() + 1); });
+}
+
+QTreeWidget *Preview::outline()
+{
+    // Made when first needed: most reports have no outline, and the first page should not wait.
+    if (!m_outline) {
+        m_outline = new QTreeWidget;
+        m_outline->setObjectName(QStringLiteral("outline"));
+        m_outline->setHeaderHidden(true);
+        m_outline->hide();
+        m_splitter->insertWidget(0, m_outline);
+        m_splitter->setStretchFactor(0, 0);
+        m_splitter->setStretchFactor(1, 1);
+        connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+            goToPosition(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toDouble());
+        });
+    }
+    return m_outline;
 }
 
 Preview::~Preview() { m_cancel = true; }
@@ -257,6 +269,9 @@ void Preview::reset()
 {
     m_view->setSource(nullptr);
     m_view->resetPages();
+    if (m_outline)
+        m_outline->clear();
+    m_outlineItems.clear();
     m_pageNo = 0;
     m_foundPage = -1;
     m_foundItem = -1;
@@ -267,7 +282,16 @@ void Preview::setReport(const Report &report, const FillOptions &options)
 {
     m_model = report;
     m_options = options;
-    buildOutline();
+    m_released = false;
+    reset();
+}
+
+void Preview::releaseSources()
+{
+    m_cancel = true;
+    m_options.sources.clear();
+    m_options.functions = nullptr;
+    m_released = true;
 }
 
 void Preview::showReport()
@@ -280,6 +304,8 @@ void Preview::fill()
 {
     if (m_filling)
         return;
+    if (m_released)
+        throw Error(QStringLiteral("Os dados do relatório foram fechados; execute-o de novo."));
     reset();
     m_filling = true;
     m_cancel = false;
@@ -299,6 +325,7 @@ void Preview::fill()
         }
         const PreparedPage page = report.page(index);
         m_view->addPage(QSizeF(page.widthPx(), page.heightPx()));
+        addOutlineEntries(report);
         if (index == 0) {
             applyZoom();
             updatePageNo();
@@ -328,9 +355,12 @@ void Preview::fill()
     } catch (const FillCancelled &) {
         if (!self)
             return;
+        // The pages filled so far went with the fill: none stays to be painted.
         m_live = nullptr;
         m_filling = false;
-        m_view->setSource(&m_prepared);
+        m_prepared = PreparedReport();
+        reset();
+        updatePageNo();
         return;
     } catch (...) {
         if (self) {
@@ -344,6 +374,7 @@ void Preview::fill()
     m_filling = false;
     // Pages held on to by pointer now live in m_prepared; page sizes stay as they were.
     m_view->setSource(&m_prepared);
+    addOutlineEntries(m_prepared);
     if (m_view->pageCount() == 0)
         applyZoom();
     updatePageNo();
@@ -359,6 +390,7 @@ void Preview::showPrepared(PreparedReport prepared)
         const PreparedPage p = m_prepared.page(i);
         m_view->addPage(QSizeF(p.widthPx(), p.heightPx()));
     }
+    addOutlineEntries(m_prepared);
     applyZoom();
     updatePageNo();
 }
@@ -446,33 +478,35 @@ void Preview::scrollByWheel(bool forward)
     bar->setValue(bar->value() + (forward ? -bar->singleStep() : bar->singleStep()));
 }
 
-void Preview::setOutlineVisible(bool visible) { m_outline->setVisible(visible); }
-
-bool Preview::outlineVisible() const { return !m_outline->isHidden(); }
-
-void Preview::buildOutline()
+void Preview::setOutlineVisible(bool visible)
 {
-    m_outline->clear();
-    if (!m_model)
-        return;
-    for (const Page &page : m_model->pages) {
-        if (!page.visible)
-            continue;
-        QTreeWidgetItem *parent = nullptr;
-        if (!page.outlineText.isEmpty()) {
-            parent = new QTreeWidgetItem(m_outline, {page.outlineText});
-            parent->setData(0, Qt::UserRole, 0);
-        }
-        for (const Band &band : page.bands) {
-            if (!band.visible || band.outlineText.isEmpty()
-                || (band.kind != Band::Kind::GroupHeader && band.kind != Band::Kind::MasterData))
-                continue;
-            auto *item = parent ? new QTreeWidgetItem(parent, {band.outlineText})
-                                : new QTreeWidgetItem(m_outline, {band.outlineText});
-            item->setData(0, Qt::UserRole, 0);
-        }
+    if (visible || m_outline)
+        outline()->setVisible(visible);
+}
+
+bool Preview::outlineVisible() const { return m_outline && !m_outline->isHidden(); }
+
+void Preview::addOutlineEntries(const PreparedReport &report)
+{
+    for (qsizetype i = m_outlineItems.size(); i < report.outline.size(); ++i) {
+        const OutlineEntry &e = report.outline[i];
+        QTreeWidgetItem *parent = e.parent >= 0 && e.parent < i ? m_outlineItems[e.parent] : nullptr;
+        auto *item = parent ? new QTreeWidgetItem(parent, {e.text}) : new QTreeWidgetItem(outline(), {e.text});
+        item->setData(0, Qt::UserRole, e.page);
+        item->setData(0, Qt::UserRole + 1, e.top);
+        m_outlineItems.append(item);
+        if (!parent)
+            item->setExpanded(true);
     }
-    m_outline->expandAll();
+}
+
+void Preview::goToPosition(int pageIndex, double topPx)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_view->scrollToPage(pageIndex, topPx);
+    m_pageNo = pageIndex + 1;
+    emit pageChanged(m_pageNo);
 }
 
 bool Preview::find()

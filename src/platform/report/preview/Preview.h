@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -35,7 +36,8 @@ public:
 
     void setZoom(double zoom, int columns);
     double zoom() const { return m_zoom; }
-    void scrollToPage(int index);
+    // Brings the page to the top of the view, `offsetPx` (at zoom 1) down from its top edge.
+    void scrollToPage(int index, double offsetPx = 0);
     int pageAt(int y) const; // the page whose band holds y (content coordinates)
     void setHighlight(int page, QRectF rectPx);
     void setTool(Tool tool) { m_tool = tool; }
@@ -108,6 +110,9 @@ public:
     void showPrepared(PreparedReport prepared);
     bool isFilling() const { return m_filling; }
     void cancelFill() { m_cancel = true; }
+    // The sources and functions of the fill options are going away: a running fill stops at its
+    // next page and nothing fills again.
+    void releaseSources();
     const Report *report() const { return m_model ? &*m_model : nullptr; }
     Report *report() { return m_model ? &*m_model : nullptr; }
     const PreparedReport *prepared() const;
@@ -131,7 +136,9 @@ public:
 
     void setOutlineVisible(bool visible);
     bool outlineVisible() const;
-    QTreeWidget *outline() const { return m_outline; }
+    QTreeWidget *outline();
+    // Goes to where an outline entry's band was printed (0-based page, top in pixels).
+    void goToPosition(int pageIndex, double topPx);
 
     // Opens the search dialog and searches; false when nothing was found or it was cancelled.
     bool find();
@@ -166,17 +173,20 @@ private:
     void fill();
     void applyZoom();
     void updatePageNo();
-    void buildOutline();
+    void addOutlineEntries(const PreparedReport &report);
     void reset();
 
     PageView *m_view;
-    QTreeWidget *m_outline;
+    QSplitter *m_splitter;
+    QTreeWidget *m_outline = nullptr;
+    QList<QTreeWidgetItem *> m_outlineItems; // one per entry of the prepared outline
     std::optional<Report> m_model;
     FillOptions m_options;
     PreparedReport m_prepared;
     const PreparedReport *m_live = nullptr; // the report being filled, while the fill runs
     bool m_filling = false;
     bool m_cancel = false;
+    bool m_released = false;
     bool m_firstShown = false;
     double m_zoom = 1;
     ZoomMode m_mode = ZoomMode::Default;
