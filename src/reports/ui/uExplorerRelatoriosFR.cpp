@@ -390,7 +390,7 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     zv::data::DataSet &pastas = FRepositorio->cdsFolder();
     if (!pastas.isActive())
         return;
-    // One layout and one paint for the whole list, not one per row.
+    // Emptied and refilled with no paint in between: the list is painted once, filled.
     lvRelatorios->setUpdatesEnabled(false);
     const auto reativar = qScopeGuard([this] { lvRelatorios->setUpdatesEnabled(true); });
     lvRelatorios->clear();
@@ -412,9 +412,7 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     QList<QTreeWidgetItem *> linhas;
     linhas.reserve(itens.recordCount());
     for (int linha = 0; linha < itens.recordCount(); ++linha) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, itens.valueAt(linha, nome).toString());
-        item->setText(1, dataHora(itens.valueAt(linha, modificado)));
+        auto *item = new QTreeWidgetItem({itens.valueAt(linha, nome).toString(), dataHora(itens.valueAt(linha, modificado))});
         item->setTextAlignment(1, Qt::AlignCenter);
         item->setIcon(0, icone);
         item->setData(0, PapelImagem, 2);
