@@ -14,7 +14,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -390,9 +389,6 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     zv::data::DataSet &pastas = FRepositorio->cdsFolder();
     if (!pastas.isActive())
         return;
-    // Emptied and refilled with no paint in between: the list is painted once, filled.
-    lvRelatorios->setUpdatesEnabled(false);
-    const auto reativar = qScopeGuard([this] { lvRelatorios->setUpdatesEnabled(true); });
     lvRelatorios->clear();
     const auto selecionadas = lvPastas->selectedItems();
     if (selecionadas.isEmpty()) {
