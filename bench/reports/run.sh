@@ -2,7 +2,9 @@
 # Report explorer: selecting each of 200 folders of 50 reports until its list is painted, against
 # the bare SELECT of that folder's rows through the Firebird layer, in one run.
 #   bench/reports/run.sh [FOLDERS REPORTS]   (default: 200 50)
-# Starts the test servers for the run; prints the ratio (explorer / bare select) last.
+# Starts the test servers for the run. The bare select is each folder's query on its own
+# (transaction, prepare, execute, fetch); the figure against the same select prepared once in one
+# transaction is printed too; the ratio (explorer / bare select) comes last.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

@@ -60,6 +60,7 @@ private slots:
     void nextFolderCode_data();
     void nextFolderCode();
     void newReportRowDefaults();
+    void reportListRereadSeesOtherUsersAndReconnects();
     void movedReportGetsCodeFromDatabase();
     void templateSistemaByAccessMode_data();
     void templateSistemaByAccessMode();
@@ -171,6 +172,36 @@ void tst_RepositorioRelatorios::newReportRowDefaults()
     repositorio.AbrirRelatorios(4);
     QCOMPARE(item.value("MODIFICADO").toDouble(), criado);
     QCOMPARE(TRepositorioRelatorios::Layout(item), QByteArray("novo"));
+}
+
+void tst_RepositorioRelatorios::reportListRereadSeesOtherUsersAndReconnects()
+{
+    ZV_REQUIRE_SERVER(fb, firebirdServer);
+    const QString banco = bancoteste::criar(fb, "reler-relatorios",
+        {"INSERT INTO FR_PASTAS VALUES (1, 'Vendas', 0)",
+         "INSERT INTO FR_RELATORIOS (PASTA, CODIGO, NOME, TIPO, MODIFICADO) VALUES (1, 0, 'Mensal', 1, 46000)"});
+    TRepositorioRelatorios repositorio{TLinhaComando(argumentos(fb, banco))};
+    repositorio.AbrirRelatorios(1);
+    QCOMPARE(nomes(repositorio.cdsItem()), QStringList{"Mensal"});
+    // Reading leaves no transaction for a save to pick up.
+    QVERIFY(!repositorio.Conexao().EmTransacao());
+
+    // Another user's report and rename show at the next selection of the folder.
+    {
+        zv::fb::Attachment outro = bancoteste::conectar(fb, banco);
+        outro.executeAndCommit("INSERT INTO FR_RELATORIOS (PASTA, CODIGO, NOME, TIPO, MODIFICADO) VALUES (1, 0, 'Anual', 1, 46000)");
+        outro.executeAndCommit("UPDATE FR_RELATORIOS SET NOME = 'Mensal 2' WHERE NOME = 'Mensal'");
+    }
+    repositorio.AbrirRelatorios(1);
+    QCOMPARE(nomes(repositorio.cdsItem()), (QStringList{"Anual", "Mensal 2"}));
+
+    // Closed and opened again: the reading starts over on the new attachment.
+    repositorio.Fechar();
+    QVERIFY(!repositorio.Conexao().Conectada());
+    repositorio.AbrirRelatorios(1);
+    QCOMPARE(nomes(repositorio.cdsItem()), (QStringList{"Anual", "Mensal 2"}));
+    repositorio.AbrirPastas();
+    QCOMPARE(nomes(repositorio.cdsFolder()), QStringList{"Vendas"});
 }
 
 void tst_RepositorioRelatorios::movedReportGetsCodeFromDatabase()

@@ -21,7 +21,7 @@ double toDayNumber(const QDateTime &dt)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime fromDayNumber(double days)
+QDate dateOfDayNumber(double days, QTime *time)
 {
     const double whole = std::trunc(days);
     const double frac = std::fabs(days - whole);
@@ -31,7 +31,16 @@ QDateTime fromDayNumber(double days)
         ms -= 86400000;
         wholeDays += days >= 0 ? 1 : -1;
     }
-    return QDateTime(dayZero().addDays(wholeDays), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    if (time)
+        *time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    return dayZero().addDays(wholeDays);
+}
+
+QDateTime fromDayNumber(double days)
+{
+    QTime time;
+    const QDate date = dateOfDayNumber(days, &time);
+    return QDateTime(date, time);
 }
 
 } // namespace zv

@@ -12,5 +12,8 @@ double toDayNumber(const QDate &d);
 // Negative numbers follow the same convention as the original platform: the whole part is the
 // day, the fraction's absolute value the time.
 QDateTime fromDayNumber(double days);
+// The date and the time of day of fromDayNumber, without making a local date-time (which costs a
+// time-zone look-up): for texts shown by the thousand.
+QDate dateOfDayNumber(double days, QTime *time = nullptr);
 
 } // namespace zv

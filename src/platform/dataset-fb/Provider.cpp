@@ -236,12 +236,22 @@ QStringList sqlParameterNames(const QString &sql)
 void fillFromQuery(DataSet &ds, fb::Attachment &attachment, fb::Transaction &tx, const QString &sql,
                    const QList<SqlParam> &params)
 {
-    QStringList marks;
-    const QString text = positional(sql, &marks);
-    fb::Statement st = attachment.prepare(tx, text);
-    for (int i = 0; i < marks.size(); ++i) {
+    PreparedQuery(attachment, tx, sql).fill(ds, tx, params);
+}
+
+PreparedQuery::PreparedQuery(fb::Attachment &attachment, fb::Transaction &tx, const QString &sql)
+    : m_sql(sql), m_statement(std::make_unique<fb::Statement>(attachment.prepare(tx, positional(sql, &m_marks))))
+{
+}
+
+PreparedQuery::~PreparedQuery() = default;
+
+void PreparedQuery::fill(DataSet &ds, fb::Transaction &tx, const QList<SqlParam> &params)
+{
+    fb::Statement &st = *m_statement;
+    for (int i = 0; i < m_marks.size(); ++i) {
         const auto it = std::find_if(params.begin(), params.end(),
-                                     [&](const SqlParam &p) { return p.name.compare(marks.at(i), Qt::CaseInsensitive) == 0; });
+                                     [&](const SqlParam &p) { return p.name.compare(m_marks.at(i), Qt::CaseInsensitive) == 0; });
         bindAny(st, i, it == params.end() ? QVariant() : it->value);
     }
     st.execute(tx);
@@ -278,7 +288,7 @@ void fillFromQuery(DataSet &ds, fb::Attachment &attachment, fb::Transaction &tx,
             if (source.at(k) >= 0)
                 r.values[k] = readColumn(st, source.at(k), fields.at(k));
         }
-        rows << r;
+        rows << std::move(r);
     }
     ds.loadStoredRows(own ? QList<FieldDef>() : fields, rows);
 }

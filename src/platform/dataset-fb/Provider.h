@@ -8,8 +8,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 namespace zv::fb {
 class Attachment;
+class Statement;
 class Transaction;
 } // namespace zv::fb
 
@@ -31,6 +34,25 @@ QStringList sqlParameterNames(const QString &sql);
 // fields follow the columns. Every row comes in unchanged. A parameter without a value is null.
 void fillFromQuery(DataSet &ds, fb::Attachment &attachment, fb::Transaction &tx, const QString &sql,
                    const QList<SqlParam> &params = {});
+
+// A query prepared once and run again for each fill, as a detail set re-read for every master row
+// is: the same fill as fillFromQuery without preparing the statement each time. It must not
+// outlive its attachment; any transaction of that attachment can run it.
+class PreparedQuery {
+public:
+    PreparedQuery(fb::Attachment &attachment, fb::Transaction &tx, const QString &sql);
+    ~PreparedQuery();
+    PreparedQuery(const PreparedQuery &) = delete;
+    PreparedQuery &operator=(const PreparedQuery &) = delete;
+
+    const QString &sql() const { return m_sql; }
+    void fill(DataSet &ds, fb::Transaction &tx, const QList<SqlParam> &params = {});
+
+private:
+    QString m_sql;
+    QStringList m_marks;
+    std::unique_ptr<fb::Statement> m_statement;
+};
 
 struct RefusedChange {
     RowStatus kind = RowStatus::Unchanged;

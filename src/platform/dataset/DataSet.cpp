@@ -24,6 +24,13 @@ namespace {
 const QString kEmptyDataSet = QStringLiteral("Cannot perform this operation on an empty dataset");
 const QString kClosedDataSet = QStringLiteral("Cannot perform this operation on a closed dataset");
 
+// A row's value without copying it; null past the end of a short row.
+const QVariant &valueRef(const QVector<QVariant> &values, int column)
+{
+    static const QVariant null;
+    return column < values.size() ? values.at(column) : null;
+}
+
 QStringList splitFieldNames(const QString &names)
 {
     QStringList out;
@@ -702,15 +709,44 @@ void DataSet::rebuildView(Row *keepCurrent)
     }
     const std::vector<SortKey> keys = sortKeys();
     if (!keys.empty()) {
-        std::stable_sort(m_view.begin(), m_view.end(), [&](const Row *a, const Row *b) {
-            for (const SortKey &k : keys) {
-                const int c = compareValues(m_fields.at(k.column), a->values.value(k.column), b->values.value(k.column),
-                                            k.caseInsensitive);
+        // Text keys compare by their collation keys, made once per row here rather than twice
+        // per comparison; the order is the one compareValues gives.
+        struct Entry {
+            Row *row;
+            std::vector<QString> folded; // per sort key; empty for keys that are not text
+        };
+        std::vector<Entry> entries;
+        entries.reserve(m_view.size());
+        for (Row *r : m_view) {
+            Entry e{r, std::vector<QString>(keys.size())};
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const QVariant &v = valueRef(r->values, keys[k].column);
+                if (isTextType(m_fields.at(keys[k].column).type) && v.isValid())
+                    e.folded[k] = collationKey(v.toString());
+            }
+            entries.push_back(std::move(e));
+        }
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const SortKey &key = keys[k];
+                const FieldDef &f = m_fields.at(key.column);
+                const QVariant &va = valueRef(a.row->values, key.column);
+                const QVariant &vb = valueRef(b.row->values, key.column);
+                int c;
+                if (isTextType(f.type) && va.isValid() && vb.isValid()) {
+                    c = key.caseInsensitive ? QString::compare(a.folded[k], b.folded[k])
+                                            : compareText(a.folded[k], va.toString(), b.folded[k], vb.toString());
+                    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+                } else {
+                    c = compareValues(f, va, vb, key.caseInsensitive);
+                }
                 if (c != 0)
-                    return k.descending ? c > 0 : c < 0;
+                    return key.descending ? c > 0 : c < 0;
             }
             return false;
         });
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_view[i] = entries[i].row;
     }
     if (m_view.empty()) {
         m_pos = -1;

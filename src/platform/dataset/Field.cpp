@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -274,6 +275,9 @@ namespace {
 // Letters without accents and in one case, for the primary comparison of text.
 QString foldKey(const QString &s)
 {
+    // Plain ASCII has no accents to take off: skip the costly decomposition.
+    if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return s.toLower();
     const QString d = s.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(d.size());
@@ -293,13 +297,23 @@ int cmp(const T &a, const T &b)
 
 } // namespace
 
-int compareText(const QString &a, const QString &b)
+QString collationKey(const QString &text)
 {
-    const int primary = QString::compare(foldKey(a), foldKey(b));
+    return foldKey(text);
+}
+
+int compareText(const QString &keyA, const QString &a, const QString &keyB, const QString &b)
+{
+    const int primary = QString::compare(keyA, keyB);
     if (primary != 0)
         return primary < 0 ? -1 : 1;
     const int exact = QString::compare(a, b);
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+}
+
+int compareText(const QString &a, const QString &b)
+{
+    return compareText(foldKey(a), a, foldKey(b), b);
 }
 
 int compareValues(const FieldDef &f, const QVariant &a, const QVariant &b, bool caseInsensitive)

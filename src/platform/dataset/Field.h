@@ -77,5 +77,10 @@ int compareValues(const FieldDef &field, const QVariant &a, const QVariant &b, b
 
 // Orders text for sorting: letter case and accents matter only to break ties.
 int compareText(const QString &a, const QString &b);
+// The text without accents and in one case: compareText compares these first, a case-insensitive
+// comparison only these. Sorting many rows makes it once per row instead of once per comparison.
+QString collationKey(const QString &text);
+// compareText for texts whose collation keys are already made.
+int compareText(const QString &keyA, const QString &a, const QString &keyB, const QString &b);
 
 } // namespace zv::data

@@ -87,16 +87,40 @@ TRepositorioRelatorios::TRepositorioRelatorios(const TLinhaComando &linhaComando
     FModelos->beforePost = verificarNome;
 }
 
-TRepositorioRelatorios::~TRepositorioRelatorios() = default;
-
-void TRepositorioRelatorios::Preencher(DataSet &cds, const QString &sql, const QList<zv::data::SqlParam> &parametros)
+TRepositorioRelatorios::~TRepositorioRelatorios()
 {
-    zv::fb::Attachment &anexo = FConexao.Anexo();
-    zv::fb::TransactionOptions opcoes;
-    opcoes.readOnly = true;
-    zv::fb::Transaction leitura = anexo.startTransaction(opcoes);
-    zv::data::fillFromQuery(cds, anexo, leitura, sql, parametros);
-    leitura.commit();
+    // The statement and the transaction go before the attachment they belong to.
+    EncerrarLeitura();
+}
+
+zv::fb::Transaction &TRepositorioRelatorios::Leitura()
+{
+    // A new attachment (the first read, or a reconnect after a failure) needs its own.
+    if (!FConexao.Conectada() || !FLeitura || !FLeitura->isActive())
+        EncerrarLeitura();
+    if (!FLeitura) {
+        zv::fb::TransactionOptions opcoes;
+        opcoes.readOnly = true;
+        FLeitura = std::make_unique<zv::fb::Transaction>(FConexao.Anexo().startTransaction(opcoes));
+    }
+    return *FLeitura;
+}
+
+void TRepositorioRelatorios::EncerrarLeitura()
+{
+    FConsultaRelatorios.reset();
+    FLeitura.reset();
+}
+
+void TRepositorioRelatorios::Preencher(DataSet &cds, const QString &sql)
+{
+    try {
+        zv::fb::Transaction &leitura = Leitura();
+        zv::data::fillFromQuery(cds, FConexao.Anexo(), leitura, sql);
+    } catch (...) {
+        EncerrarLeitura();
+        throw;
+    }
     cds.first();
 }
 
@@ -107,7 +131,16 @@ void TRepositorioRelatorios::AbrirPastas()
 
 void TRepositorioRelatorios::AbrirRelatorios(int pasta)
 {
-    Preencher(*FItem, SqlRelatorios, {{QStringLiteral("PASTA"), pasta}});
+    try {
+        zv::fb::Transaction &leitura = Leitura();
+        if (!FConsultaRelatorios)
+            FConsultaRelatorios = std::make_unique<zv::data::PreparedQuery>(FConexao.Anexo(), leitura, SqlRelatorios);
+        FConsultaRelatorios->fill(*FItem, leitura, {{QStringLiteral("PASTA"), pasta}});
+    } catch (...) {
+        EncerrarLeitura();
+        throw;
+    }
+    FItem->first();
 }
 
 void TRepositorioRelatorios::AbrirModelos()
@@ -123,6 +156,7 @@ void TRepositorioRelatorios::Fechar()
             cds->close();
         }
     }
+    EncerrarLeitura();
     FConexao.Fechar();
 }
 

@@ -11,8 +11,13 @@
 
 namespace zv::data {
 class DataSet;
+class PreparedQuery;
 struct SqlParam;
 } // namespace zv::data
+
+namespace zv::fb {
+class Transaction;
+} // namespace zv::fb
 
 // What the repository tells the user while saving; the explorer window shows it in a message box.
 class IMensagensRepositorio {
@@ -77,7 +82,10 @@ public:
     static void GravarLayoutDeArquivo(zv::data::DataSet &cds, const QString &arquivo);
 
 private:
-    void Preencher(zv::data::DataSet &cds, const QString &sql, const QList<zv::data::SqlParam> &parametros = {});
+    void Preencher(zv::data::DataSet &cds, const QString &sql);
+    zv::fb::Transaction &Leitura();
+    void EncerrarLeitura();
+
 
     const TLinhaComando FLinhaComando; // before FConexao, which reads it
     TConexao FConexao;
@@ -86,4 +94,9 @@ private:
     std::unique_ptr<zv::data::DataSet> FItem;
     std::unique_ptr<zv::data::DataSet> FModelos;
     int FProximaPasta = 1;
+    // Reads share one read-only read-committed transaction, which sees every commit as it
+    // happens, and the report list keeps its statement prepared: a folder selection then costs
+    // one execute. Both end with the connection.
+    std::unique_ptr<zv::fb::Transaction> FLeitura;
+    std::unique_ptr<zv::data::PreparedQuery> FConsultaRelatorios;
 };

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 QPointer<TfExplorerRelatoriosFR> fExplorerRelatoriosFR;
 
 namespace {
@@ -66,6 +68,20 @@ QIcon imagemPequena(int indice)
     static const QIcon relatorio = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     static const QIcon selecionado = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
     return indice == 3 ? selecionado : relatorio;
+}
+
+// "DD/MM/YYYY HH:MM" of a day number; built by hand, as a date-time object and a format pattern
+// per row cost more than the rest of the row.
+QString dataHora(const QVariant &quando)
+{
+    if (!quando.isValid())
+        return {};
+    QTime hora;
+    const QDate dia = zv::dateOfDayNumber(quando.toDouble(), &hora);
+    char texto[40];
+    const int n = std::snprintf(texto, sizeof texto, "%02d/%02d/%04d %02d:%02d", dia.day(), dia.month(), dia.year(),
+                                hora.hour(), hora.minute());
+    return QString::fromLatin1(texto, n);
 }
 
 void definirImagem(QListWidgetItem *item, int indice)
@@ -396,9 +412,7 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     QList<QTreeWidgetItem *> linhas;
     linhas.reserve(itens.recordCount());
     for (int linha = 0; linha < itens.recordCount(); ++linha) {
-        const QVariant quando = itens.valueAt(linha, modificado);
-        const QString texto = quando.isValid() ? zv::fromDayNumber(quando.toDouble()).toString(QStringLiteral("dd/MM/yyyy hh:mm")) : QString();
-        auto *item = new QTreeWidgetItem({itens.valueAt(linha, nome).toString(), texto});
+        auto *item = new QTreeWidgetItem({itens.valueAt(linha, nome).toString(), dataHora(itens.valueAt(linha, modificado))});
         item->setTextAlignment(1, Qt::AlignCenter);
         item->setIcon(0, icone);
         item->setData(0, PapelImagem, 2);

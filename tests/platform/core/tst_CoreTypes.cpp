@@ -109,6 +109,19 @@ private slots:
         QFETCH(double, days);
         QCOMPARE(zv::toDayNumber(dt), days);
         QCOMPARE(zv::fromDayNumber(days), dt);
+        QTime time;
+        QCOMPARE(zv::dateOfDayNumber(days, &time), dt.date());
+        QCOMPARE(time, dt.time());
+    }
+
+    void dayNumberRoundsToTheMillisecond()
+    {
+        // Half a millisecond short of midnight is the next day, in both forms.
+        const double days = 44190.0 + (86400000.0 - 0.4) / 86400000.0;
+        QTime time;
+        QCOMPARE(zv::dateOfDayNumber(days, &time), QDate(2020, 12, 26));
+        QCOMPARE(time, QTime(0, 0));
+        QCOMPARE(zv::fromDayNumber(days), QDateTime(QDate(2020, 12, 26), QTime(0, 0)));
     }
 
     void cLocaleFallsBackToBrazilianSettings()

@@ -53,6 +53,8 @@ private slots:
     void filterPredicateAndSwitch();
     void indexOrder_data();
     void indexOrder();
+    void indexCollation_data();
+    void indexCollation();
     void twoFieldIndex();
     void indexDefinitionsAndNames();
     void changeLogOperations();
@@ -214,6 +216,34 @@ void tst_DataSet::indexOrder()
         ds.setIndexName(indexName);
     else if (!indexFieldNames.isEmpty())
         ds.setIndexFieldNames(indexFieldNames);
+    QCOMPARE(codes(ds), expected);
+}
+
+void tst_DataSet::indexCollation_data()
+{
+    QTest::addColumn<bool>("caseInsensitive");
+    QTest::addColumn<QList<int>>("expected");
+    // Accents and case first fold away; only the case-sensitive order then breaks the tie.
+    QTest::newRow("case-sensitive") << false << QList<int>{4, 3, 2, 1, 5};
+    QTest::newRow("case-insensitive keeps ties in natural order") << true << QList<int>{4, 1, 2, 3, 5};
+}
+
+void tst_DataSet::indexCollation()
+{
+    QFETCH(bool, caseInsensitive);
+    QFETCH(QList<int>, expected);
+    DataSet ds;
+    ds.setFields({FieldDef::of("CODIGO", FieldType::Integer), FieldDef::text("NOME", 20)});
+    ds.createDataSet();
+    const QStringList nomes = {"Élia", "elia", "Elia", "Álvaro", "eliana"};
+    for (int i = 0; i < nomes.size(); ++i) {
+        ds.append();
+        ds.setValue("CODIGO", i + 1);
+        ds.setValue("NOME", nomes.at(i));
+        ds.post();
+    }
+    ds.addIndexDef({"idx", {"NOME"}, false, caseInsensitive});
+    ds.setIndexName("idx");
     QCOMPARE(codes(ds), expected);
 }
 

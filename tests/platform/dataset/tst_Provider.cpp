@@ -55,6 +55,7 @@ private slots:
     void parameterNames();
     void fillsWithParametersAndTypes();
     void fillKeepsOwnFields();
+    void preparedQueryFillsAgainInLaterTransactions();
     void resolvesInsertKeyUpdateAndDelete();
     void refusesChangesWhoseRowIsGone();
 };
@@ -124,6 +125,40 @@ void tst_Provider::fillKeepsOwnFields()
     missing.setFields({FieldDef::text("NADA", 4)});
     QVERIFY_THROWS_EXCEPTION(zv::Error, fillFromQuery(missing, a, tx, "SELECT CODIGO FROM REL"));
     tx.rollback();
+}
+
+void tst_Provider::preparedQueryFillsAgainInLaterTransactions()
+{
+    ZV_REQUIRE_SERVER(fb, firebirdServer);
+    const QString db = newDatabase(fb);
+    zv::fb::Client &client = zv::fb::Client::load(fb.clientLib);
+    zv::fb::Attachment a = zv::fb::Attachment::connect(client, params(fb, db));
+    zv::fb::TransactionOptions readOnly;
+    readOnly.readOnly = true;
+    const auto names = [](DataSet &ds) {
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.value("NOME").toString();
+        return out;
+    };
+    zv::fb::Transaction first = a.startTransaction(readOnly);
+    PreparedQuery query(a, first, "SELECT * FROM REL\r\nWHERE PASTA = :PASTA ORDER BY CODIGO");
+    DataSet ds;
+    ds.setFields({FieldDef::of("CODIGO", FieldType::Integer), FieldDef::text("NOME", 60)});
+    query.fill(ds, first, {{"pasta", 1}});
+    QCOMPARE(names(ds), (QStringList{"Vendas", "Compras"}));
+    first.commit();
+
+    // Another user's commit shows in the next fill, which replaces the rows.
+    zv::fb::Attachment::connect(client, params(fb, db)).executeAndCommit("INSERT INTO REL (PASTA, CODIGO, NOME) VALUES (2, 2, 'Custos')");
+    zv::fb::Transaction second = a.startTransaction(readOnly);
+    query.fill(ds, second, {{"PASTA", 2}});
+    QCOMPARE(names(ds), (QStringList{"Estoque", "Custos"}));
+    QCOMPARE(ds.changeCount(), 0);
+    // A missing parameter is null: no rows.
+    query.fill(ds, second);
+    QCOMPARE(ds.recordCount(), 0);
+    second.commit();
 }
 
 void tst_Provider::resolvesInsertKeyUpdateAndDelete()
