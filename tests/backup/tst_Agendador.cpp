@@ -6,6 +6,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/dataset/DataSet.h"
+#include "support/TmpfsMount.h"
 
 #include <QAction>
 #include <QDir>
@@ -500,6 +501,71 @@ private slots:
         const QString mensagem = linhas[0]["MENSAGEM"].toString();
         QVERIFY2(mensagem.contains(QStringLiteral("nao-existe")), qPrintable(mensagem));
         QVERIFY(linhas[0]["DTFIM"].toDateTime().isValid());
+    }
+
+    // A copy of gigabytes must not freeze the window and the icon: the event loop turns meanwhile.
+    void copyToTheCopyFolderLetsEventsThrough()
+    {
+        Cenario c;
+        zvtest::TmpfsMount copia(256 * 1024);
+        QVERIFY(copia.ok());
+        c.config.SetPastaCopia(copia.path());
+        c.config.FTP().SetEnviarFTP(true);
+        const QString zip = c.config.PastaPadrao() + QStringLiteral("BKP20261213_0730.zip");
+        // The run leaves an archive far too big for the copy folder. Only a timer firing while
+        // the copy works (after the run, before the upload) lets it end, by cutting the archive.
+        bool durante = false;
+        QTimer relogio;
+        relogio.setInterval(0);
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            if (durante || c.agendador.Tag() != 1 || c.janela.backups != 1 || c.janela.envios != 0)
+                return;
+            durante = true;
+            QFile::resize(zip, 0);
+        });
+        c.janela.aoExecutar = [&] {
+            QFile f(zip);
+            if (f.open(QIODevice::WriteOnly))
+                f.resize(qint64(64) << 30); // sparse: nothing is written here
+            c.agendador.RegistraMensagemLog(QStringLiteral("Concluído"));
+            relogio.start();
+        };
+
+        c.agendador.Timer1Timer();
+
+        QVERIFY(durante);
+        QVERIFY(QFile::exists(copia.file(QStringLiteral("BKP20261213_0730.zip"))));
+        QCOMPARE(c.historicoNoArquivo()[0]["MENSAGEM"].toString(), QStringLiteral("Concluído"));
+        QCOMPARE(c.janela.envios, 1);
+        QVERIFY(c.janela.erros.isEmpty());
+    }
+
+    // A copy that fails part-way (the copy folder fills up) leaves nothing under the copy's name,
+    // nor a half-written temporary, and is recorded.
+    void copyThatFailsPartWayLeavesNoFile()
+    {
+        Cenario c;
+        zvtest::TmpfsMount copia(256);
+        QVERIFY(copia.ok());
+        c.config.SetPastaCopia(copia.path());
+        c.janela.aoExecutar = [&] {
+            QFile f(c.config.PastaPadrao() + QStringLiteral("BKP20261213_0730.zip"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QByteArray(1 << 20, 'z'));
+            c.agendador.RegistraMensagemLog(QStringLiteral("Concluído"));
+        };
+
+        c.agendador.Timer1Timer();
+
+        QVERIFY(!QFile::exists(copia.file(QStringLiteral("BKP20261213_0730.zip"))));
+        QCOMPARE(QDir(copia.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const auto linhas = c.historicoNoArquivo();
+        QCOMPARE(linhas.size(), 1);
+        const QString mensagem = linhas[0]["MENSAGEM"].toString();
+        QVERIFY2(mensagem.startsWith(QStringLiteral("Não foi possível copiar")), qPrintable(mensagem));
+        QVERIFY(linhas[0]["DTFIM"].toDateTime().isValid());
+        QVERIFY(c.janela.erros.isEmpty());
+        QVERIFY(c.timer.isActive());
     }
 
     void failedUploadIsRecorded()

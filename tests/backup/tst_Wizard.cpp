@@ -457,6 +457,24 @@ private slots:
         QCOMPARE(dialogos[0].folder, pasta);
     }
 
+    // Files sent to the support team are mostly backups: "Adicionar" opens where they are made.
+    void ftpChooserOpensInTheDefaultBackupFolder_data() { restoreChooserOpensInTheDefaultBackupFolder_data(); }
+
+    void ftpChooserOpensInTheDefaultBackupFolder()
+    {
+        QFETCH(QString, padrao);
+        QFETCH(QString, pasta);
+        TfBackup &w = criar();
+        clicar(controle<QRadioButton>(w, "rbEnviarFTP"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        // A default folder saved while the program runs counts at once.
+        w.Configuracao().SetPastaPadrao(padrao);
+        clicar(controle<QPushButton>(w, "btnAddFTP"));
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].kind, zv::FileRequest::OpenMany);
+        QCOMPARE(dialogos[0].folder, pasta);
+    }
+
     void optionDefaults()
     {
         TfBackup &w = criar();

@@ -1,6 +1,7 @@
 #include "backup/core/uAgendador.h"
 
 #include "backup/core/uCompactar.h"
+#include "backup/core/uEsperaTarefa.h"
 #include "backup/core/uHistoricoBackup.h"
 #include "backup/core/uPosExecucao.h"
 #include "backup/core/uTBackupConfigAlerta.h"
@@ -459,7 +460,8 @@ bool TAgendador::Copiar(const QString &arquivo)
         destino += u'/';
     destino += NomeCaminhoServidor(arquivo);
     try {
-        TCompactar::CopiarArquivo(arquivo, destino);
+        // A backup of gigabytes takes a while: the window and the icon keep answering meanwhile.
+        ExecutarForaDaJanela([&] { TCompactar::CopiarArquivo(arquivo, destino); });
         return true;
     } catch (const zv::Error &e) {
         RegistrarFalha(e.message());

@@ -2,16 +2,13 @@
 #include "backup/core/uTZorvantiConexoes.h"
 
 #include "backup/core/uAlertaEmail.h"
+#include "backup/core/uEsperaTarefa.h"
 #include "backup/core/uRetencao.h"
 #include "backup/core/uRotinasBanco.h"
 #include "backup/core/uTBackupConfig.h"
 #include "backup/core/uTBackupConfigAlerta.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QThread>
-
-#include <memory>
 
 QStringList TPosExecucao::AplicarRetencao(const TBackupConfig &config, const QString &arquivo, QStringList *erros)
 {
@@ -44,13 +41,7 @@ QString TPosExecucao::EnviarAlerta(const TBackupConfig &config, const QString &s
     m.Anexo = log.toUtf8();
     // The SMTP exchange may take a while: the window and the icon keep answering meanwhile.
     QString resultado;
-    std::unique_ptr<QThread> t(QThread::create([&] { resultado = TAlertaEmail::Enviar(alerta, m); }));
-    QEventLoop espera;
-    QObject::connect(t.get(), &QThread::finished, &espera, &QEventLoop::quit);
-    t->start();
-    if (!t->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
-    t->wait();
+    ExecutarForaDaJanela([&] { resultado = TAlertaEmail::Enviar(alerta, m); }, QEventLoop::ExcludeUserInputEvents);
     return resultado.isEmpty() ? QStringLiteral("Alerta enviado por e-mail.") : resultado;
 }
 

@@ -343,6 +343,7 @@ QWidget *TfBackup::criarArquivos()
 QWidget *TfBackup::criarFTP()
 {
     FPaginaFTP = new TPaginaFTP;
+    FPaginaFTP->DefinirPastaInicial([this] { return PastaBackups(); });
     btnAddFTP = FPaginaFTP->btnAddFTP();
     edtPastaFTPVarios = FPaginaFTP->edtPastaFTPVarios();
     return FPaginaFTP;
@@ -967,9 +968,7 @@ void TfBackup::SpeedButton1Click()
     const Tarefa tarefa = TarefaSelecionada();
     if (tarefa == Tarefa::Restaurar) {
         // Backups are found where backups are made.
-        const QString pasta =
-            bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
-        const QString nome = FPaginaPastas->EscolherFonte(pasta);
+        const QString nome = FPaginaPastas->EscolherFonte(PastaBackups());
         if (!nome.isEmpty())
             edtArquivo->setText(nome);
     } else if (tarefa == Tarefa::Backup) {
@@ -1238,6 +1237,11 @@ void TfBackup::Repintar()
 
 // ---------------------------------------------------------------------------------------------
 // Configuration and naming (bridges to the tool's core)
+
+QString TfBackup::PastaBackups() const
+{
+    return bkpcon->PastaPadrao().trimmed().isEmpty() ? PastaCaminhoServidor(sCaminhoFDB) : bkpcon->PastaPadrao();
+}
 
 QString TfBackup::NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const
 {

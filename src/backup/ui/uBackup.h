@@ -212,6 +212,8 @@ private:
     void LigarListas();
     int ContaOutrosArquivos();
     QString NomeArquivo(const QString &pasta, const QString &prefixo, const QString &extensao) const;
+    // Where backups are made: the default folder, else the database's folder.
+    QString PastaBackups() const;
     void EsperarAgendamento(const QString &programa);
     static bool ExtensaoDeBackup(const QString &arquivo);
 

@@ -61,6 +61,8 @@ void TPaginaFTP::EscolherArquivos()
     zv::FileRequest d;
     d.kind = zv::FileRequest::OpenMany;
     d.filter = QStringLiteral("Todos (*.*)|*.*");
+    if (FPastaInicial)
+        d.folder = FPastaInicial();
     AdicionarArquivos(zv::uiServices().chooseFiles(window(), d));
 }
 

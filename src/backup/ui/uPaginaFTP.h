@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -18,8 +20,9 @@ public:
     QLineEdit *edtPastaFTPVarios() const { return FedtPastaFTPVarios; }
     QListWidget *lbxFTP() const { return FlbxFTP; }
 
-    // "Adicionar": the operator picks files for the list.
+    // "Adicionar": the operator picks files for the list, starting where the backups are.
     void EscolherArquivos();
+    void DefinirPastaInicial(std::function<QString()> pasta) { FPastaInicial = std::move(pasta); }
     // Adds files to the list (dropped on the window).
     void AdicionarArquivos(const QStringList &arquivos);
     QStringList Arquivos() const;
@@ -38,4 +41,5 @@ private:
     QPushButton *FbtnLimparFTP = nullptr;
     QLineEdit *FedtPastaFTPVarios = nullptr;
     QListWidget *FlbxFTP = nullptr;
+    std::function<QString()> FPastaInicial;
 };

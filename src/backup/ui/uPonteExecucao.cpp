@@ -1,15 +1,13 @@
 #include "backup/ui/uPonteExecucao.h"
 
+#include "backup/core/uEsperaTarefa.h"
 #include "backup/core/uRotinasBanco.h"
 #include "platform/core/Error.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <exception>
-#include <memory>
 
 TPonteExecucao::TPonteExecucao(TContextoExecucao &janela) : FJanela(janela) {}
 
@@ -78,30 +76,7 @@ void TPonteExecucao::Executar(const std::function<void()> &tarefa)
     FCancelarFTP = false;
     const auto fim = qScopeGuard([this] { FEmExecucao = false; });
 
-    std::exception_ptr falha;
-    bool terminou = false;
-    QEventLoop laco;
-    std::unique_ptr<QThread> trabalho(QThread::create([&] {
-        try {
-            tarefa();
-        } catch (...) {
-            falha = std::current_exception();
-        }
-    }));
-    // Queued behind every call the run sent: once it arrives, the window has them all.
-    connect(trabalho.get(), &QThread::finished, &laco, [&] {
-        terminou = true;
-        laco.quit();
-    });
-    trabalho->start();
-    // An event loop refuses to start once the application has been told to quit; the run must
-    // still be waited for, its calls answered.
-    while (!terminou)
-        if (laco.exec() < 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    trabalho->wait();
-    if (falha)
-        std::rethrow_exception(falha);
+    ExecutarForaDaJanela(tarefa);
 }
 
 void TPonteExecucao::CancelarFTP()
