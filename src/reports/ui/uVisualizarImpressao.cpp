@@ -272,7 +272,9 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
             continue;
         QAction *item = ExportPopup->addAction(filtros[i]->description() + QStringLiteral("..."));
         item->setData(int(i));
-        connect(item, &QAction::triggered, this, [this, i] { zv::guarded(this, [&] { ExportarClick(int(i)); }); });
+        // The entry keeps its filter: the registry may change while the window is open.
+        connect(item, &QAction::triggered, this,
+                [this, filtro = filtros[i]] { zv::guarded(this, [&] { ExportarClick(*filtro); }); });
     }
 
     using zv::report::Preview;
@@ -403,14 +405,9 @@ void TfVisualizarImpressao::btnVoltarClick()
     papel->MarcaJanela(kNomeExplorador);
 }
 
-void TfVisualizarImpressao::ExportarClick(int tag)
+void TfVisualizarImpressao::ExportarClick(const zv::report::ExportFilter &filtro)
 {
-    const auto &filtros = zv::report::exportFilters();
-    if (tag >= 0 && size_t(tag) < filtros.size()) {
-        // The filter stays alive while it exports even if it is unregistered meanwhile.
-        const std::shared_ptr<zv::report::ExportFilter> filtro = filtros[size_t(tag)];
-        frxPreview1->exportTo(*filtro);
-    }
+    frxPreview1->exportTo(filtro);
     setEnabled(true);
 }
 
