@@ -1,5 +1,6 @@
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/GeneratedListReport.h"
+#include "platform/report/PdfText.h"
 #include "platform/report/data/RowSource.h"
 #include "platform/report/export/PdfExport.h"
 #include "platform/report/preview/ExportFilters.h"
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -47,15 +47,6 @@ struct BarraGravada : TPapelJanelaPrincipal {
     void TornarFilhaMDI(QWidget *) override {}
     QWidget *Explorador() override { return explorador; }
 };
-
-QString TextoPdf(const QString &caminho)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), caminho, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext falhou: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // A window over a filled report, as the explorer's viewing run leaves it.
 struct Janela {
@@ -307,7 +298,7 @@ private slots:
         j->btnImprimir->click();
         m_ui->onPrintDialog = nullptr;
         QCOMPARE(m_ui->printDialogs, 1);
-        QCOMPARE(TextoPdf(pdf).count(QStringLiteral("Página ")), 3);
+        QCOMPARE(zvtest::pdfText(pdf).count(QStringLiteral("Página ")), 3);
         QVERIFY(m_erros.isEmpty());
     }
 
@@ -324,7 +315,7 @@ private slots:
         j->ExportPopup->actions().constFirst()->trigger();
         QCOMPARE(m_ui->fileRequests.size(), 1);
         QCOMPARE(m_ui->fileRequests[0].kind, zv::FileRequest::Save);
-        const QString texto = TextoPdf(pasta.filePath(QStringLiteral("vendas.pdf")));
+        const QString texto = zvtest::pdfText(pasta.filePath(QStringLiteral("vendas.pdf")));
         QVERIFY2(texto.contains(QStringLiteral("Cliente 120")), qPrintable(texto));
         QVERIFY(m_erros.isEmpty());
     }

@@ -1,4 +1,5 @@
 #include "GeneratedListReport.h"
+#include "PdfText.h"
 
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/data/RowSource.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -28,15 +28,6 @@ using namespace zv::report;
 namespace {
 
 using ListReport = zvtest::GeneratedListReport;
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 struct Shown {
     Preview preview;
@@ -348,7 +339,7 @@ private slots:
         s.preview.print();
         QCOMPARE(ui->printDialogs, 2);
         QCOMPARE(offeredTo, 3);
-        const QString text = pdfText(path);
+        const QString text = zvtest::pdfText(path);
         for (const QString &expected : {QStringLiteral("Cliente 1 "), QStringLiteral("Cliente 120"), QStringLiteral("Página 3 de 3")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
     }
@@ -373,7 +364,7 @@ private slots:
         QCOMPARE(ui->fileRequests[0].kind, zv::FileRequest::Save);
         QCOMPARE(ui->fileRequests[0].title, QStringLiteral("Arquivo PDF"));
         QCOMPARE(ui->fileRequests[0].filter, QStringLiteral("Arquivo PDF|*.pdf"));
-        const QString text = pdfText(dir.filePath(QStringLiteral("vendas.pdf")));
+        const QString text = zvtest::pdfText(dir.filePath(QStringLiteral("vendas.pdf")));
         for (const QString &expected : {QStringLiteral("Cliente 1 "), QStringLiteral("Cliente 120"), QStringLiteral("Página 3 de 3")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
     }
