@@ -56,6 +56,7 @@ private slots:
     void unknownNameReleasesEveryButton();
     void buttonRestoresMinimisedWindow();
     void manyWindowsScrollOnOneRow();
+    void frameStaysWideEnoughForAChild();
     void destroyedWindowLeavesNoEntry_data();
     void destroyedWindowLeavesNoEntry();
 
@@ -210,6 +211,19 @@ void tst_JanelasRelatorios::manyWindowsScrollOnOneRow()
     for (int i = 1; i < barra.Quantidade(); ++i)
         QCOMPARE(barra.Item(i)->Botao()->geometry().y(), y);
     QVERIFY(principal->PageScroller1->horizontalScrollBar()->maximum() > 0);
+}
+
+// A maximised child narrower than its controls would be cut at the frame's right edge.
+void tst_JanelasRelatorios::frameStaysWideEnoughForAChild()
+{
+    QWidget *larga = janela(QStringLiteral("fLarga"));
+    larga->setMinimumWidth(1100);
+    principal->AbrirFilha(larga, QStringLiteral("Larga"), QStringLiteral("R"), QString());
+    principal->resize(500, 500);
+    QCoreApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(larga->parentWidget());
+    QVERIFY(sub->width() >= 1100);
+    QVERIFY(principal->AreaJanelas()->viewport()->rect().contains(sub->geometry()));
 }
 
 void tst_JanelasRelatorios::destroyedWindowLeavesNoEntry_data()

@@ -9,6 +9,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "support/UiServicesDouble.h"
 #include "reports/ui/uVisualizarImpressao.h"
+#include "shared/ui/FramebtnFechar.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -318,6 +319,19 @@ private slots:
         const QString texto = zvtest::pdfText(pasta.filePath(QStringLiteral("vendas.pdf")));
         QVERIFY2(texto.contains(QStringLiteral("Cliente 120")), qPrintable(texto));
         QVERIFY(m_erros.isEmpty());
+    }
+
+    // However narrow the window is made, the close button stays clear of the toolbar and whole.
+    void closeButtonNeverCoversTheToolbar()
+    {
+        Janela j;
+        j->setWindowState(Qt::WindowNoState);
+        j->show();
+        j->resize(300, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(j.w));
+        const QRect fechar = j->fraBtnFechar1->geometry();
+        QVERIFY(fechar.left() > j->btnVoltar->geometry().right());
+        QVERIFY(fechar.right() < j->Panel2->width());
     }
 
     void escClosesTheWindowAndLeavesTheBar()

@@ -191,6 +191,7 @@ void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QStr
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The bar drops the button when the window is destroyed.
     AdicionaJanela(janela, caption, codigo, dica);
+    AcomodarFilha(sub);
     sub->showMaximized();
 }
 
@@ -221,8 +222,14 @@ void TfPrincipal::TornarFilhaMDI(QWidget *Form)
     QMdiSubWindow *sub = FArea->addSubWindow(Form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(Form->windowTitle());
+    AcomodarFilha(sub);
     sub->showMaximized();
     FArea->setActiveSubWindow(sub);
+}
+
+void TfPrincipal::AcomodarFilha(QMdiSubWindow *sub)
+{
+    FArea->setMinimumWidth(qMax(FArea->minimumWidth(), sub->minimumSizeHint().width() + 2 * FArea->frameWidth()));
 }
 
 QWidget *TfPrincipal::Explorador() { return fExplorerRelatoriosFR.data(); }

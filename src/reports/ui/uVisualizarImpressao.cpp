@@ -252,6 +252,8 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
     fraBtnFechar1->setObjectName(QStringLiteral("fraBtnFechar1"));
     fraBtnFechar1->btnSair->resize(80, fraBtnFechar1->btnSair->height());
     fraBtnFechar1->btnSair->OnClick = [this] { Fechar(); };
+    // Narrower, the close button would slide over "Voltar".
+    setMinimumWidth(btnVoltar->geometry().right() + 8 + fraBtnFechar1->width() + 2);
 
     lbLayout = new QLabel(QStringLiteral("Layout:"), Panel2);
     lbLayout->setObjectName(QStringLiteral("lbLayout"));
