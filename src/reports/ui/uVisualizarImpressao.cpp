@@ -487,7 +487,7 @@ void TfVisualizarImpressao::wheelEvent(QWheelEvent *event)
 void TfVisualizarImpressao::closeEvent(QCloseEvent *event)
 {
     // A fill still running stops at its next page; the window goes once it has returned.
-    frxPreview1->cancelFill();
+    frxPreview1->cancelFill(false);
     QWidget::closeEvent(event);
 }
 

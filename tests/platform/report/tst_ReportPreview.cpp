@@ -186,6 +186,19 @@ private slots:
         QVERIFY(s.preview.pageNo() > 60);
     }
 
+    // A preview going away stops its fill without copying what was filled.
+    void fillCancelledWithoutKeepingLeavesNoPageToPaint()
+    {
+        ListReport list(20000);
+        Shown s;
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.cancelFill(false); });
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.isFilling());
+        QCOMPARE(s.preview.pageCount(), 0);
+        QCOMPARE(s.preview.pageNo(), 0);
+        s.preview.view()->viewport()->repaint();
+    }
+
     void releasedSourcesStopTheFillAndRefuseAnother()
     {
         ListReport list(20000);

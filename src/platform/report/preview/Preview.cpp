@@ -338,6 +338,7 @@ void Preview::fill()
     reset();
     m_filling = true;
     m_cancel = false;
+    m_keepPages = true;
     QPointer<Preview> self(this);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -379,7 +380,7 @@ void Preview::fill()
         if (!self)
             return false;
         // Pages filled from data that was closed are not worth keeping: nothing can refill them.
-        if (!go && !m_released && m_live)
+        if (!go && m_keepPages && !m_released && m_live)
             kept = copyOfPages(*m_live, m_options.memoryPageLimit);
         return go;
     };
