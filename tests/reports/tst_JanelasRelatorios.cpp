@@ -2,8 +2,10 @@
 #include "reports/ui/uTYUXJanelaItem.h"
 #include "reports/ui/uTYUXJanelas.h"
 
+#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -54,6 +56,9 @@ private slots:
     void unknownNameReleasesEveryButton();
     void buttonRestoresMinimisedWindow();
     void manyWindowsScrollOnOneRow();
+    void frameStaysWideEnoughForAChild();
+    void destroyedWindowLeavesNoEntry_data();
+    void destroyedWindowLeavesNoEntry();
 
 private:
     TfPrincipalTeste *principal = nullptr;
@@ -206,6 +211,85 @@ void tst_JanelasRelatorios::manyWindowsScrollOnOneRow()
     for (int i = 1; i < barra.Quantidade(); ++i)
         QCOMPARE(barra.Item(i)->Botao()->geometry().y(), y);
     QVERIFY(principal->PageScroller1->horizontalScrollBar()->maximum() > 0);
+}
+
+// A maximised child narrower than its controls would be cut at the frame's right edge.
+void tst_JanelasRelatorios::frameStaysWideEnoughForAChild()
+{
+    QWidget *larga = janela(QStringLiteral("fLarga"));
+    larga->setMinimumWidth(1100);
+    principal->AbrirFilha(larga, QStringLiteral("Larga"), QStringLiteral("R"), QString());
+    principal->resize(500, 500);
+    QCoreApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(larga->parentWidget());
+    QVERIFY(sub->width() >= 1100);
+    QVERIFY(principal->AreaJanelas()->viewport()->rect().contains(sub->geometry()));
+}
+
+void tst_JanelasRelatorios::destroyedWindowLeavesNoEntry_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("deleted") << "delete";
+    QTest::newRow("deleteLater") << "deleteLater";
+    QTest::newRow("closed, deleted on close") << "close";
+    QTest::newRow("parent destroyed") << "parent";
+}
+
+// The bar alone, with windows registered straight into it: nobody calls RetiraJanela for them.
+void tst_JanelasRelatorios::destroyedWindowLeavesNoEntry()
+{
+    QFETCH(QString, como);
+    QWidget dono;
+    auto *painel = new QWidget(&dono);
+    auto *linha = new QWidget(painel);
+    new QHBoxLayout(linha);
+    TYUXJanelas barra(&dono);
+    barra.Barra = linha;
+    barra.Painel = painel;
+
+    QPointer<QWidget> pai = new QWidget;
+    QWidget *primeira = janela(QStringLiteral("fPrimeira"));
+    auto *segunda = new QWidget(pai, Qt::Window);
+    segunda->setObjectName(QStringLiteral("fSegunda"));
+    segunda->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget *terceira = janela(QStringLiteral("fTerceira"));
+    for (QWidget *w : {primeira, static_cast<QWidget *>(segunda), terceira}) {
+        w->show();
+        barra.AdicionaJanela(w, w->objectName(), QStringLiteral("R"), QString());
+    }
+    QCOMPARE(barra.Quantidade(), 3);
+
+    if (como == QLatin1String("delete"))
+        delete segunda;
+    else if (como == QLatin1String("deleteLater"))
+        segunda->deleteLater();
+    else if (como == QLatin1String("close"))
+        segunda->close();
+    else
+        delete pai;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(barra.Quantidade(), 2);
+    QCOMPARE(barra.Item(0)->Form(), primeira);
+    QCOMPARE(barra.Item(1)->Form(), terceira);
+    QCOMPARE(linha->findChildren<QToolButton *>().size(), 2);
+
+    // The remaining buttons still bring their windows forward.
+    terceira->showMinimized();
+    barra.Item(1)->Botao()->click();
+    QVERIFY(!terceira->isMinimized());
+    QVERIFY(barra.Item(1)->Botao()->isChecked());
+    barra.Item(0)->Botao()->click();
+    QVERIFY(barra.Item(0)->Botao()->isChecked());
+    QVERIFY(!barra.Item(1)->Botao()->isChecked());
+    barra.MarcaJanela(QStringLiteral("fSegunda"));
+    QVERIFY(!barra.Item(0)->Botao()->isChecked());
+
+    delete primeira;
+    delete terceira;
+    QCOMPARE(barra.Quantidade(), 0);
+    QVERIFY(painel->isHidden());
+    delete pai.data();
 }
 
 QTEST_MAIN(tst_JanelasRelatorios)

@@ -1,12 +1,15 @@
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/GeneratedListReport.h"
+#include "platform/report/PdfText.h"
 #include "platform/report/data/RowSource.h"
+#include "platform/report/export/PdfExport.h"
 #include "platform/report/preview/ExportFilters.h"
 #include "platform/report/preview/Preview.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
 #include "support/UiServicesDouble.h"
 #include "reports/ui/uVisualizarImpressao.h"
+#include "shared/ui/FramebtnFechar.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -15,6 +18,8 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -251,19 +256,82 @@ private slots:
         QVERIFY(j->frxPreview1->findNext());
     }
 
-    void cancelledSearchStillEndsWithItsMessage()
+    void searchEndsWithItsMessage_data()
+    {
+        QTest::addColumn<QString>("procurado");
+        QTest::addColumn<bool>("aceito");
+        QTest::addColumn<int>("pagina");
+        QTest::addRow("cancelled") << QString() << false << 1;
+        QTest::addRow("found") << QStringLiteral("Cliente 100") << true << 3;
+        QTest::addRow("not found") << QStringLiteral("Fornecedor") << true << 1;
+    }
+
+    // Found, not found or cancelled, the search ends with its message.
+    void searchEndsWithItsMessage()
+    {
+        QFETCH(QString, procurado);
+        QFETCH(bool, aceito);
+        QFETCH(int, pagina);
+        Janela j;
+        m_ui->dialogs.clear();
+        m_ui->dialogAnswers << [&](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("searchText"))->setText(procurado);
+            return aceito;
+        };
+        j->btnLocalizar->click();
+        QCOMPARE(m_ui->dialogs, QStringList{QStringLiteral("searchDialog")});
+        QCOMPARE(j->frxPreview1->pageNo(), pagina);
+        QCOMPARE(m_mensagens, QStringList{QStringLiteral("Visualizar|Término da Busca")});
+    }
+
+    // The print button asks for the printer through the services and prints every page there.
+    void printButtonPrintsThroughTheDialog()
     {
         Janela j;
-        bool dialogShown = false;
-        QTimer::singleShot(0, this, [&] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                dialogShown = d->objectName() == QLatin1String("searchDialog");
-                d->reject();
-            }
-        });
-        j->btnLocalizar->click();
-        QVERIFY(dialogShown);
-        QCOMPARE(m_mensagens, QStringList{QStringLiteral("Visualizar|Término da Busca")});
+        QTemporaryDir pasta;
+        const QString pdf = pasta.filePath(QStringLiteral("impresso.pdf"));
+        m_ui->printDialogs = 0;
+        m_ui->onPrintDialog = [&](QPrinter *impressora) {
+            impressora->setOutputFormat(QPrinter::PdfFormat);
+            impressora->setOutputFileName(pdf);
+        };
+        m_ui->printAnswers << true;
+        j->btnImprimir->click();
+        m_ui->onPrintDialog = nullptr;
+        QCOMPARE(m_ui->printDialogs, 1);
+        QCOMPARE(zvtest::pdfText(pdf).count(QStringLiteral("Página ")), 3);
+        QVERIFY(m_erros.isEmpty());
+    }
+
+    // The export menu's entry asks for the file through the services and writes the PDF there.
+    void exportMenuWritesTheChosenFile()
+    {
+        const auto filtro = std::make_shared<PdfExport>();
+        registerExportFilter(filtro);
+        Janela j;
+        unregisterExportFilter(filtro.get());
+        QTemporaryDir pasta;
+        m_ui->fileRequests.clear();
+        m_ui->files << QStringList{pasta.filePath(QStringLiteral("vendas.pdf"))};
+        j->ExportPopup->actions().constFirst()->trigger();
+        QCOMPARE(m_ui->fileRequests.size(), 1);
+        QCOMPARE(m_ui->fileRequests[0].kind, zv::FileRequest::Save);
+        const QString texto = zvtest::pdfText(pasta.filePath(QStringLiteral("vendas.pdf")));
+        QVERIFY2(texto.contains(QStringLiteral("Cliente 120")), qPrintable(texto));
+        QVERIFY(m_erros.isEmpty());
+    }
+
+    // However narrow the window is made, the close button stays clear of the toolbar and whole.
+    void closeButtonNeverCoversTheToolbar()
+    {
+        Janela j;
+        j->setWindowState(Qt::WindowNoState);
+        j->show();
+        j->resize(300, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(j.w));
+        const QRect fechar = j->fraBtnFechar1->geometry();
+        QVERIFY(fechar.left() > j->btnVoltar->geometry().right());
+        QVERIFY(fechar.right() < j->Panel2->width());
     }
 
     void escClosesTheWindowAndLeavesTheBar()

@@ -1,11 +1,13 @@
 #pragma once
 
-// A stand-in for the UI services: it records every message, error box, file chooser and print
-// dialog a window asks for and answers from queues, so no modal dialog blocks a test. Installed
-// for the lifetime of the object; the previous services come back on destruction.
+// A stand-in for the UI services: it records every message, error box, file chooser, print
+// dialog and window-built dialog a window asks for and answers from queues, so no modal dialog
+// blocks a test. Installed for the lifetime of the object; the previous services come back on
+// destruction.
 
 #include "platform/widgets/UiServices.h"
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,12 @@ public:
         zv::MessageResult unansweredQuestion = zv::MessageResult::Yes;
         QList<QStringList> files;
         QList<bool> printAnswers;
+        // Called with the printer before the print dialog is answered: a test points it at a file.
+        std::function<void(QPrinter *)> onPrintDialog;
+        // Dialogs a window built itself, by object name, and their answers: each sets the dialog's
+        // fields and says whether it is accepted. An empty queue cancels.
+        QStringList dialogs;
+        QList<std::function<bool(QDialog &)>> dialogAnswers;
         // Called as each message shows, before it is answered: the state behind the box.
         std::function<void(const zv::MessageRequest &)> onMessage;
     };
@@ -77,10 +85,17 @@ private:
             m_r->fileRequests << request;
             return m_r->files.isEmpty() ? QStringList() : m_r->files.takeFirst();
         }
-        bool printDialog(QWidget *, QPrinter *) override
+        bool printDialog(QWidget *, QPrinter *printer) override
         {
             ++m_r->printDialogs;
+            if (m_r->onPrintDialog)
+                m_r->onPrintDialog(printer);
             return !m_r->printAnswers.isEmpty() && m_r->printAnswers.takeFirst();
+        }
+        bool runDialog(QDialog &dialog) override
+        {
+            m_r->dialogs << dialog.objectName();
+            return !m_r->dialogAnswers.isEmpty() && m_r->dialogAnswers.takeFirst()(dialog);
         }
 
     private:

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 
 namespace zv {
 
@@ -69,6 +70,13 @@ QStringList UiServices::chooseFiles(QWidget *parent, const FileRequest &request)
 bool UiServices::printDialog(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);
+    if (printer && printer->toPage() > 0)
+        dialog.setMinMax(1, printer->toPage());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool UiServices::runDialog(QDialog &dialog)
+{
     return dialog.exec() == QDialog::Accepted;
 }
 

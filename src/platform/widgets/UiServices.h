@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -37,8 +38,11 @@ public:
     virtual void errorBox(QWidget *parent, const QString &text);
     // The chosen paths; empty when the user cancels. Open, Save and Folder give at most one.
     virtual QStringList chooseFiles(QWidget *parent, const FileRequest &request);
-    // True when the user confirms printing on the printer as set up in the dialog.
+    // True when the user confirms printing on the printer as set up in the dialog. A page range
+    // already set on the printer bounds the pages the dialog offers.
     virtual bool printDialog(QWidget *parent, QPrinter *printer);
+    // Runs a dialog a window built itself (search, page settings); true when it was accepted.
+    virtual bool runDialog(QDialog &dialog);
 };
 
 UiServices &uiServices();

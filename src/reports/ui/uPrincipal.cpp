@@ -189,11 +189,9 @@ void TfPrincipal::AbrirFilha(QWidget *janela, const QString &caption, const QStr
     janela->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = FArea->addSubWindow(janela);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(janela, &QObject::destroyed, this, [this, janela] {
-        if (FJanelas) // gone while the frame itself is being destroyed
-            FJanelas->RetiraJanela(janela);
-    });
+    // The bar drops the button when the window is destroyed.
     AdicionaJanela(janela, caption, codigo, dica);
+    AcomodarFilha(sub);
     sub->showMaximized();
 }
 
@@ -224,8 +222,14 @@ void TfPrincipal::TornarFilhaMDI(QWidget *Form)
     QMdiSubWindow *sub = FArea->addSubWindow(Form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(Form->windowTitle());
+    AcomodarFilha(sub);
     sub->showMaximized();
     FArea->setActiveSubWindow(sub);
+}
+
+void TfPrincipal::AcomodarFilha(QMdiSubWindow *sub)
+{
+    FArea->setMinimumWidth(qMax(FArea->minimumWidth(), sub->minimumSizeHint().width() + 2 * FArea->frameWidth()));
 }
 
 QWidget *TfPrincipal::Explorador() { return fExplorerRelatoriosFR.data(); }
@@ -253,8 +257,6 @@ void TfPrincipal::PrimeiraExibicao()
     auto *explorer = criado.release();
     fExplorerRelatoriosFR = explorer;
     QMdiSubWindow *sub = FArea->addSubWindow(explorer);
-    // Closed inside the frame, the explorer is gone: its button must not outlive it.
-    connect(explorer, &QObject::destroyed, this, [this, explorer] { RetiraJanela(explorer); });
     AdicionaJanela(explorer, QStringLiteral("Relatórios"), QStringLiteral("M"),
                    QStringLiteral("Manutenção de Relatórios"));
     sub->showMaximized();

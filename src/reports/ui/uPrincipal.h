@@ -10,6 +10,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QScrollArea;
 class TYUXJanelas;
 
@@ -49,6 +50,8 @@ protected:
     virtual void PrimeiraExibicao();
 
 private:
+    // Keeps the frame wide enough for the child's controls: a maximised child is not cut.
+    void AcomodarFilha(QMdiSubWindow *sub);
 
     const TLinhaComando FLinhaComando;
     QMdiArea *FArea;

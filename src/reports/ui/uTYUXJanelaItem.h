@@ -33,7 +33,7 @@ public:
     void Ativa();
 
 private:
-    QWidget *FForm = nullptr; // plain: the entry is removed while the window is being destroyed
+    QPointer<QWidget> FForm; // empty once the window is gone, however it went
     QPointer<QToolButton> FBotao;
     QString FCodigo;
 };

@@ -94,6 +94,10 @@ void TYUXJanelas::AdicionaJanela(QWidget *form, const QString &caption, const QS
     FGrupo->addButton(item->Botao());
     item->SetBarra(Barra);
     FItens.append(item);
+    // A window destroyed without RetiraJanela (deleted, closed, its parent gone) leaves no entry.
+    // A widget tells before its guards are cleared, so the entry is found by address as well.
+    if (form)
+        QObject::connect(form, &QObject::destroyed, &FVigia, [this, form] { RetiraJanela(form); });
     AtualizarPainel();
     MarcaJanela(form ? form->objectName() : QString());
 }
@@ -103,11 +107,19 @@ void TYUXJanelas::RetiraJanela(QWidget *form)
     for (qsizetype i = 0; i < FItens.size(); ++i) {
         if (FItens[i]->Form() == form) {
             delete FItens.takeAt(i);
-            if (Barra)
-                Barra->adjustSize();
             break;
         }
     }
+    RetiraMortas();
+}
+
+void TYUXJanelas::RetiraMortas()
+{
+    for (qsizetype i = FItens.size() - 1; i >= 0; --i)
+        if (!FItens[i]->Form())
+            delete FItens.takeAt(i);
+    if (Barra)
+        Barra->adjustSize();
     if (Painel && FItens.size() < 2)
         Painel->hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QButtonGroup;
@@ -33,8 +34,12 @@ public:
 
 private:
     void AtualizarPainel();
+    // Drops the entries whose window is gone.
+    void RetiraMortas();
 
     QWidget *FOwner;
     QButtonGroup *FGrupo;
     QList<TYUXJanelaItem *> FItens;
+    // Owns the connections to the windows' destruction, so none outlives the bar.
+    QObject FVigia;
 };

@@ -252,6 +252,8 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
     fraBtnFechar1->setObjectName(QStringLiteral("fraBtnFechar1"));
     fraBtnFechar1->btnSair->resize(80, fraBtnFechar1->btnSair->height());
     fraBtnFechar1->btnSair->OnClick = [this] { Fechar(); };
+    // Narrower, the close button would slide over "Voltar".
+    setMinimumWidth(btnVoltar->geometry().right() + 8 + fraBtnFechar1->width() + 2);
 
     lbLayout = new QLabel(QStringLiteral("Layout:"), Panel2);
     lbLayout->setObjectName(QStringLiteral("lbLayout"));
@@ -272,7 +274,9 @@ TfVisualizarImpressao::TfVisualizarImpressao(QWidget *parent) : QWidget(parent)
             continue;
         QAction *item = ExportPopup->addAction(filtros[i]->description() + QStringLiteral("..."));
         item->setData(int(i));
-        connect(item, &QAction::triggered, this, [this, i] { zv::guarded(this, [&] { ExportarClick(int(i)); }); });
+        // The entry keeps its filter: the registry may change while the window is open.
+        connect(item, &QAction::triggered, this,
+                [this, filtro = filtros[i]] { zv::guarded(this, [&] { ExportarClick(*filtro); }); });
     }
 
     using zv::report::Preview;
@@ -403,14 +407,9 @@ void TfVisualizarImpressao::btnVoltarClick()
     papel->MarcaJanela(kNomeExplorador);
 }
 
-void TfVisualizarImpressao::ExportarClick(int tag)
+void TfVisualizarImpressao::ExportarClick(const zv::report::ExportFilter &filtro)
 {
-    const auto &filtros = zv::report::exportFilters();
-    if (tag >= 0 && size_t(tag) < filtros.size()) {
-        // The filter stays alive while it exports even if it is unregistered meanwhile.
-        const std::shared_ptr<zv::report::ExportFilter> filtro = filtros[size_t(tag)];
-        frxPreview1->exportTo(*filtro);
-    }
+    frxPreview1->exportTo(filtro);
     setEnabled(true);
 }
 
@@ -488,7 +487,7 @@ void TfVisualizarImpressao::wheelEvent(QWheelEvent *event)
 void TfVisualizarImpressao::closeEvent(QCloseEvent *event)
 {
     // A fill still running stops at its next page; the window goes once it has returned.
-    frxPreview1->cancelFill();
+    frxPreview1->cancelFill(false);
     QWidget::closeEvent(event);
 }
 

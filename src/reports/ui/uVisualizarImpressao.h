@@ -16,6 +16,7 @@ class QToolButton;
 class TfraBtnFechar;
 
 namespace zv::report {
+class ExportFilter;
 class Preview;
 struct Report;
 }
@@ -89,7 +90,7 @@ private:
     void btnLocalizarClick();
     void btnOutlineClick();
     void btnVoltarClick();
-    void ExportarClick(int tag);
+    void ExportarClick(const zv::report::ExportFilter &filtro);
     void Fechar();
     bool TeclaZoom(QKeyEvent *key);
     bool TeclaPagina(QKeyEvent *key);

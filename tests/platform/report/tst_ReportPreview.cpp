@@ -1,12 +1,23 @@
 #include "GeneratedListReport.h"
+#include "PdfText.h"
 
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/data/RowSource.h"
 #include "platform/report/model/LayoutReader.h"
 #include "platform/report/preview/ExportFilters.h"
+#include "platform/report/export/PdfExport.h"
 #include "platform/report/preview/Preview.h"
+#include "platform/report/render/PageRenderer.h"
+#include "support/UiServicesDouble.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -132,11 +143,55 @@ private slots:
         QVERIFY(!s.preview.isFilling());
     }
 
-    void cancelledFillLeavesNoPageToPaint()
+    void stoppedFillKeepsThePagesItFilled_data()
+    {
+        QTest::addColumn<bool>("fromProgress");
+        QTest::addRow("cancelled") << false;
+        QTest::addRow("progress refused") << true;
+    }
+
+    // Stopped past the pages kept in memory, so pages read back from the temporary file count too.
+    void stoppedFillKeepsThePagesItFilled()
+    {
+        QFETCH(bool, fromProgress);
+        constexpr int kStopAt = 70;
+        ListReport list(20000);
+        if (fromProgress)
+            list.options.progress = [](int pages) { return pages < kStopAt; };
+        Shown s;
+        if (!fromProgress)
+            connect(&s.preview, &Preview::pagesAdded, &s.preview, [&](int count) {
+                if (count == kStopAt)
+                    s.preview.cancelFill();
+            });
+        QSignalSpy added(&s.preview, &Preview::pagesAdded);
+        s.preview.showReport(list.report, list.options);
+        QVERIFY(!s.preview.isFilling());
+        QCOMPARE(s.preview.pageCount(), kStopAt);
+        QCOMPARE(s.preview.prepared()->pageCount(), kStopAt);
+        QCOMPARE(added.constLast().at(0).toInt(), kStopAt);
+        QCOMPARE(s.preview.pageNo(), 1);
+        // Texts naming the page count name the pages that exist.
+        const PreparedPage last = s.preview.prepared()->page(kStopAt - 1);
+        bool counted = false;
+        for (const PreparedItem &item : last.items)
+            counted = counted || last.text(item) == QStringLiteral("Página %1 de %1").arg(kStopAt);
+        QVERIFY(counted);
+        // The kept pages are painted and searched.
+        s.preview.lastPage();
+        QCOMPARE(s.preview.pageNo(), kStopAt);
+        s.preview.view()->viewport()->repaint();
+        QVERIFY(!PageRenderer(*s.preview.prepared()).image(kStopAt - 1, 0.5).isNull());
+        QVERIFY(s.preview.search(QStringLiteral("Cliente 3001"), true, true));
+        QVERIFY(s.preview.pageNo() > 60);
+    }
+
+    // A preview going away stops its fill without copying what was filled.
+    void fillCancelledWithoutKeepingLeavesNoPageToPaint()
     {
         ListReport list(20000);
         Shown s;
-        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.cancelFill(); });
+        connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.cancelFill(false); });
         s.preview.showReport(list.report, list.options);
         QVERIFY(!s.preview.isFilling());
         QCOMPARE(s.preview.pageCount(), 0);
@@ -151,6 +206,10 @@ private slots:
         connect(&s.preview, &Preview::firstPageShown, &s.preview, [&] { s.preview.releaseSources(); });
         s.preview.showReport(list.report, list.options);
         QVERIFY(!s.preview.isFilling());
+        // The data went away: the pages go with it, the view holds nothing to paint.
+        QCOMPARE(s.preview.pageCount(), 0);
+        QCOMPARE(s.preview.pageNo(), 0);
+        s.preview.view()->viewport()->repaint();
         QVERIFY_THROWS_EXCEPTION(zv::Error, s.preview.applyPageSettings(0, list.report.pages[0]));
     }
 
@@ -269,6 +328,83 @@ private slots:
         s.preview.applyPageSettings(s.preview.modelPageOf(0), settings);
         QCOMPARE(s.preview.prepared()->page(0).widthMm, 297.0);
         QVERIFY(s.preview.pageCount() > 3);
+    }
+
+    // The print dialog comes from the UI services, offers the pages there are, and a refusal
+    // prints nothing.
+    void printAsksThroughTheServicesAndPrintsThePages()
+    {
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        zvtest::UiServicesDouble ui;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("impresso.pdf"));
+        int offeredTo = 0;
+        ui->onPrintDialog = [&](QPrinter *printer) {
+            offeredTo = printer->toPage();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+        };
+        ui->printAnswers << false << true;
+        s.preview.print();
+        QVERIFY(!QFile::exists(path));
+        s.preview.print();
+        QCOMPARE(ui->printDialogs, 2);
+        QCOMPARE(offeredTo, 3);
+        const QString text = zvtest::pdfText(path);
+        for (const QString &expected : {QStringLiteral("Cliente 1 "), QStringLiteral("Cliente 120"), QStringLiteral("Página 3 de 3")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+    }
+
+    // The file name comes from the UI services; the filter's extension is added when missing and
+    // a cancelled chooser writes nothing.
+    void exportAsksForTheFileThroughTheServices()
+    {
+        const auto pdf = std::make_shared<PdfExport>();
+        registerExportFilter(pdf);
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        zvtest::UiServicesDouble ui;
+        QTemporaryDir dir;
+        ui->files << QStringList() << QStringList{dir.filePath(QStringLiteral("vendas"))};
+        s.preview.exportTo(*exportFilters().back());
+        QVERIFY(QDir(dir.path()).isEmpty());
+        s.preview.exportTo(*exportFilters().back());
+        unregisterExportFilter(pdf.get());
+        QCOMPARE(ui->fileRequests.size(), 2);
+        QCOMPARE(ui->fileRequests[0].kind, zv::FileRequest::Save);
+        QCOMPARE(ui->fileRequests[0].title, QStringLiteral("Arquivo PDF"));
+        QCOMPARE(ui->fileRequests[0].filter, QStringLiteral("Arquivo PDF|*.pdf"));
+        const QString text = zvtest::pdfText(dir.filePath(QStringLiteral("vendas.pdf")));
+        for (const QString &expected : {QStringLiteral("Cliente 1 "), QStringLiteral("Cliente 120"), QStringLiteral("Página 3 de 3")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+    }
+
+    // The search and page-settings dialogs are run by the UI services, which a test answers.
+    void searchAndPageSettingsDialogsRunThroughTheServices()
+    {
+        ListReport list(120);
+        Shown s;
+        s.preview.showReport(list.report, list.options);
+        zvtest::UiServicesDouble ui;
+        ui->dialogAnswers << [](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("searchText"))->setText(QStringLiteral("Cliente 100"));
+            return true;
+        } << [](QDialog &d) {
+            d.findChild<QComboBox *>(QStringLiteral("orientation"))->setCurrentIndex(1);
+            d.findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"))->setValue(30);
+            return true;
+        };
+        QVERIFY(s.preview.find());
+        QVERIFY(s.preview.pageNo() > 1);
+        s.preview.pageSettings();
+        QCOMPARE(ui->dialogs, (QStringList{QStringLiteral("searchDialog"), QStringLiteral("pageSettingsDialog")}));
+        QCOMPARE(s.preview.prepared()->page(0).widthMm, 297.0);
+        QCOMPARE(s.preview.report()->pages[0].leftMargin, 30.0);
+        // Unanswered, the dialog counts as cancelled.
+        QVERIFY(!s.preview.find());
     }
 
     void exportFiltersKeepTheirRegistrationOrder()

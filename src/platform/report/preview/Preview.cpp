@@ -3,6 +3,7 @@
 #include "platform/report/export/ExportFilter.h"
 #include "platform/report/render/PageRenderer.h"
 #include "platform/report/print/Printing.h"
+#include "platform/widgets/UiServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,14 +12,12 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSplitter>
@@ -26,6 +25,36 @@
 #include <QWheelEvent>
 
 namespace zv::report {
+
+namespace {
+
+// A copy of the pages filled so far, their styles, pictures and outline; texts naming the page
+// count show the count of these pages.
+PreparedReport copyOfPages(const PreparedReport &from, int memoryPageLimit)
+{
+    PreparedReport to;
+    to.setMemoryPageLimit(memoryPageLimit);
+    // Both sides add without duplicates, so styles and pictures keep their indices.
+    for (const ItemStyle &style : from.styles())
+        to.addStyle(style);
+    int pictures = 0;
+    for (int i = 0; i < from.pageCount(); ++i) {
+        PreparedPage page = from.readPage(i); // the page count marker stays for the copy to fill in
+        for (const PreparedItem &item : page.items)
+            pictures = qMax(pictures, int(item.picture) + 1);
+        to.appendPage(std::move(page));
+    }
+    for (int i = 0; i < pictures; ++i)
+        to.addPicture(from.picture(i));
+    to.author = from.author;
+    to.title = from.title;
+    to.subject = from.subject;
+    to.outline = from.outline;
+    to.finishTotalPages();
+    return to;
+}
+
+} // namespace
 
 // ---- PageView
 
@@ -309,6 +338,7 @@ void Preview::fill()
     reset();
     m_filling = true;
     m_cancel = false;
+    m_keepPages = true;
     QPointer<Preview> self(this);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -337,14 +367,22 @@ void Preview::fill()
         }
         emit pagesAdded(index + 1);
     };
+    // What a stopped fill had filled, copied while the fill's own report still exists.
+    std::optional<PreparedReport> kept;
     options.progress = [&](int pages) {
         if (sinceEvents.elapsed() > 40) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
-        if (!self || m_cancel)
+        if (!self)
             return false;
-        return !userProgress || userProgress(pages);
+        const bool go = !m_cancel && (!userProgress || userProgress(pages));
+        if (!self)
+            return false;
+        // Pages filled from data that was closed are not worth keeping: nothing can refill them.
+        if (!go && m_keepPages && !m_released && m_live)
+            kept = copyOfPages(*m_live, m_options.memoryPageLimit);
+        return go;
     };
     try {
         PreparedReport result = fillReport(model, options);
@@ -355,9 +393,17 @@ void Preview::fill()
     } catch (const FillCancelled &) {
         if (!self)
             return;
-        // The pages filled so far went with the fill: none stays to be painted.
         m_live = nullptr;
         m_filling = false;
+        if (kept) {
+            // The view already holds these pages' sizes; only their source changes.
+            m_prepared = std::move(*kept);
+            m_view->setSource(&m_prepared);
+            addOutlineEntries(m_prepared);
+            updatePageNo();
+            emit pagesAdded(m_prepared.pageCount());
+            return;
+        }
         m_prepared = PreparedReport();
         reset();
         updatePageNo();
@@ -518,8 +564,10 @@ bool Preview::find()
     auto *text = new QLineEdit(m_lastSearch, &dialog);
     text->setObjectName(QStringLiteral("searchText"));
     auto *matchCase = new QCheckBox(tr("Diferenciar maiúsculas"), &dialog);
+    matchCase->setObjectName(QStringLiteral("matchCase"));
     matchCase->setChecked(m_lastMatchCase);
     auto *fromStart = new QCheckBox(tr("Desde o início"), &dialog);
+    fromStart->setObjectName(QStringLiteral("fromStart"));
     fromStart->setChecked(true);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(tr("Texto:"), text);
@@ -528,7 +576,7 @@ bool Preview::find()
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted || text->text().isEmpty())
+    if (!zv::uiServices().runDialog(dialog) || text->text().isEmpty())
         return false;
     return search(text->text(), matchCase->isChecked(), fromStart->isChecked());
 }
@@ -596,23 +644,25 @@ void Preview::pageSettings()
     dialog.setObjectName(QStringLiteral("pageSettingsDialog"));
     dialog.setWindowTitle(tr("Opções de Página"));
     auto *form = new QFormLayout(&dialog);
-    auto spin = [&](double value, double max) {
+    auto spin = [&](const char *name, double value, double max) {
         auto *s = new QDoubleSpinBox(&dialog);
+        s->setObjectName(QLatin1String(name));
         s->setRange(0, max);
         s->setDecimals(1);
         s->setSuffix(QStringLiteral(" mm"));
         s->setValue(value);
         return s;
     };
-    auto *width = spin(page.paperWidth, 2000);
-    auto *height = spin(page.paperHeight, 2000);
+    auto *width = spin("paperWidth", page.paperWidth, 2000);
+    auto *height = spin("paperHeight", page.paperHeight, 2000);
     auto *orientation = new QComboBox(&dialog);
+    orientation->setObjectName(QStringLiteral("orientation"));
     orientation->addItems({tr("Retrato"), tr("Paisagem")});
     orientation->setCurrentIndex(page.landscape ? 1 : 0);
-    auto *left = spin(page.leftMargin, 500);
-    auto *right = spin(page.rightMargin, 500);
-    auto *top = spin(page.topMargin, 500);
-    auto *bottom = spin(page.bottomMargin, 500);
+    auto *left = spin("leftMargin", page.leftMargin, 500);
+    auto *right = spin("rightMargin", page.rightMargin, 500);
+    auto *top = spin("topMargin", page.topMargin, 500);
+    auto *bottom = spin("bottomMargin", page.bottomMargin, 500);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(tr("Largura:"), width);
     form->addRow(tr("Altura:"), height);
@@ -624,7 +674,7 @@ void Preview::pageSettings()
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!zv::uiServices().runDialog(dialog))
         return;
     // The paper keeps its portrait sides; the orientation turns it when filling.
     page.paperWidth = width->value();
@@ -658,9 +708,8 @@ void Preview::print()
     if (m_filling || pageCount() == 0)
         return;
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, pageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    printer.setFromTo(1, pageCount());
+    if (!zv::uiServices().printDialog(this, &printer))
         return;
     printReport(m_prepared, printer);
 }
@@ -670,10 +719,14 @@ void Preview::exportTo(const ExportFilter &filter)
     if (m_filling || pageCount() == 0)
         return;
     const QString ext = filter.defaultExtension();
-    const QString path = QFileDialog::getSaveFileName(this, filter.description(), QString(),
-                                                      QStringLiteral("%1 (*.%2)").arg(filter.description(), ext));
-    if (path.isEmpty())
+    FileRequest request;
+    request.kind = FileRequest::Save;
+    request.title = filter.description();
+    request.filter = QStringLiteral("%1|*.%2").arg(filter.description(), ext);
+    const QStringList chosen = zv::uiServices().chooseFiles(this, request);
+    if (chosen.isEmpty())
         return;
+    const QString &path = chosen.constFirst();
     filter.exportToFile(m_prepared, path.endsWith(u'.' + ext, Qt::CaseInsensitive) ? path : path + u'.' + ext);
 }
 

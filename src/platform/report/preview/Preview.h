@@ -109,7 +109,13 @@ public:
     // Shows pages already filled.
     void showPrepared(PreparedReport prepared);
     bool isFilling() const { return m_filling; }
-    void cancelFill() { m_cancel = true; }
+    // Stops a running fill at its next page; the pages filled so far stay unless `keepPages` is
+    // false (the preview is going away).
+    void cancelFill(bool keepPages = true)
+    {
+        m_cancel = true;
+        m_keepPages = m_keepPages && keepPages;
+    }
     // The sources and functions of the fill options are going away: a running fill stops at its
     // next page and nothing fills again.
     void releaseSources();
@@ -186,6 +192,7 @@ private:
     const PreparedReport *m_live = nullptr; // the report being filled, while the fill runs
     bool m_filling = false;
     bool m_cancel = false;
+    bool m_keepPages = true;
     bool m_released = false;
     bool m_firstShown = false;
     double m_zoom = 1;
