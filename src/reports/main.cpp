@@ -1,6 +1,7 @@
 #include "platform/os/TerminationSignals.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
+#include "reports/core/uDm.h"
 #include "reports/core/uLinhaComando.h"
 #include "reports/ui/uPrincipal.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    Tdm::dm(); // the export filters exist before any window lists them
     TfPrincipal principal(linhaComando);
     principal.show();
     return app.exec();

@@ -1,5 +1,6 @@
 #include "BancoRepositorio.h"
 
+#include "platform/report/export/ExportFilters.h"
 #include "reports/core/uDm.h"
 #include "reports/core/uRelatoriosFR.h"
 #include "reports/core/uRepositorioRelatorios.h"
@@ -61,8 +62,21 @@ class tst_RelatoriosFR : public QObject {
     Q_OBJECT
 
 private slots:
+    void dataModuleRegistersItsFilters();
     void runsTheSelectedReport();
 };
+
+// The preview windows build their export menus from the engine's registry: the data module's
+// filters must be there once it exists.
+void tst_RelatoriosFR::dataModuleRegistersItsFilters()
+{
+    const Tdm &dm = Tdm::dm();
+    QList<const zv::report::ExportFilter *> registrados;
+    for (const auto &f : zv::report::exportFilters())
+        registrados << f.get();
+    QCOMPARE(registrados, dm.Filtros());
+    QCOMPARE(registrados.constFirst()->description(), QStringLiteral("Arquivo PDF"));
+}
 
 void tst_RelatoriosFR::runsTheSelectedReport()
 {

@@ -3,7 +3,7 @@
 #include "platform/report/PdfText.h"
 #include "platform/report/data/RowSource.h"
 #include "platform/report/export/PdfExport.h"
-#include "platform/report/preview/ExportFilters.h"
+#include "platform/report/export/ExportFilters.h"
 #include "platform/report/preview/Preview.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"

@@ -4,11 +4,14 @@
 
 #include <QList>
 
-// The export filters, one per output format, created once at program start; the preview windows
-// offer the same ones in their export menus.
+// The export filters, one per output format, created once at program start and registered with
+// the engine, so the preview windows offer the same ones in their export menus.
 class Tdm {
 public:
     Tdm();
+    ~Tdm();
+    Tdm(const Tdm &) = delete;
+    Tdm &operator=(const Tdm &) = delete;
     static Tdm &dm(); // the program's one data module
 
     zv::report::PdfExport frxPDFExport1;

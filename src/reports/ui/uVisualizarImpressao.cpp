@@ -3,7 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/model/Report.h"
-#include "platform/report/preview/ExportFilters.h"
+#include "platform/report/export/ExportFilters.h"
 #include "platform/report/preview/Preview.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"

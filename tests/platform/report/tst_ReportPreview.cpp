@@ -4,7 +4,7 @@
 #include "platform/core/RegionalSettings.h"
 #include "platform/report/data/RowSource.h"
 #include "platform/report/model/LayoutReader.h"
-#include "platform/report/preview/ExportFilters.h"
+#include "platform/report/export/ExportFilters.h"
 #include "platform/report/export/PdfExport.h"
 #include "platform/report/preview/Preview.h"
 #include "platform/report/render/PageRenderer.h"

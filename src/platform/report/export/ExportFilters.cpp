@@ -1,4 +1,4 @@
-#include "platform/report/preview/ExportFilters.h"
+#include "platform/report/export/ExportFilters.h"
 
 #include <algorithm>
 
