@@ -1,6 +1,7 @@
 #include "BancoRepositorio.h"
 
 #include "platform/report/export/ExportFilters.h"
+#include "reports/core/uConexaoRelatorios.h"
 #include "reports/core/uDm.h"
 #include "reports/core/uRelatoriosFR.h"
 #include "reports/core/uRepositorioRelatorios.h"
@@ -21,6 +22,29 @@ const char *const Layout = R"(<?xml version="1.0" encoding="utf-8"?>
     <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="20" Width="718" DataSet="Q1" DataSetName="Q1">
       <TfrxMemoView Name="mmMes" Left="0" Top="0" Width="300" Height="18" Text="Mês [YUXNomeMesFR(&#60;Q1.&#34;MES&#34;&#62;)]"/>
     </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)";
+
+// A header total and a footer total over the same rows; the summary calls a function that lets
+// another user commit a row between the counting pass and the printing pass.
+const char *const LayoutTotais = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.11.4">
+  <TfrxDataPage Name="Data" Height="1000" Width="1000">
+    <TfrxIBXQuery Name="Vendas" UserName="Q1" SQL.Text="select VALOR from VENDAS order by VALOR"/>
+  </TfrxDataPage>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
+    <TfrxHeader Name="Header1" Height="20" Left="0" Top="20" Width="718">
+      <TfrxMemoView Name="mmTotal" Left="0" Top="0" Width="300" Height="18" Text="Total [SUM(&#60;Q1.&#34;VALOR&#34;&#62;, MasterData1)]"/>
+    </TfrxHeader>
+    <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="50" Width="718" DataSet="Q1" DataSetName="Q1">
+      <TfrxMemoView Name="mmValor" Left="0" Top="0" Width="300" Height="18" Text="Valor [Q1.&#34;VALOR&#34;]"/>
+    </TfrxMasterData>
+    <TfrxFooter Name="Footer1" Height="20" Left="0" Top="80" Width="718">
+      <TfrxMemoView Name="mmSoma" Left="0" Top="0" Width="300" Height="18" Text="Soma [SUM(&#60;Q1.&#34;VALOR&#34;&#62;, MasterData1)]"/>
+    </TfrxFooter>
+    <TfrxReportSummary Name="ReportSummary1" Height="20" Left="0" Top="120" Width="718">
+      <TfrxMemoView Name="mmOutro" Left="0" Top="0" Width="300" Height="18" Text="[OutroUsuario(0)]"/>
+    </TfrxReportSummary>
   </TfrxReportPage>
 </TfrxReport>)";
 
@@ -64,6 +88,7 @@ class tst_RelatoriosFR : public QObject {
 private slots:
     void dataModuleRegistersItsFilters();
     void runsTheSelectedReport();
+    void headerTotalAgreesWithFooterWhenAnotherUserCommitsBetweenPasses();
 };
 
 // The preview windows build their export menus from the engine's registry: the data module's
@@ -76,6 +101,38 @@ void tst_RelatoriosFR::dataModuleRegistersItsFilters()
         registrados << f.get();
     QCOMPARE(registrados, dm.Filtros());
     QCOMPARE(registrados.constFirst()->description(), QStringLiteral("Arquivo PDF"));
+}
+
+void tst_RelatoriosFR::headerTotalAgreesWithFooterWhenAnotherUserCommitsBetweenPasses()
+{
+    ZV_REQUIRE_SERVER(fb, firebirdServer);
+    const QString banco = bancoteste::criar(fb, QStringLiteral("instantaneo"),
+        {QStringLiteral("create table VENDAS (VALOR integer)"), QStringLiteral("insert into VENDAS values (1)"),
+         QStringLiteral("insert into VENDAS values (2)")});
+    const TLinhaComando linha({zv::fb::connectionString(fb.serverText(), banco), fb.user, fb.password, fb.clientLib});
+    TConexao conexao(linha);
+    zv::fb::Attachment outro = bancoteste::conectar(fb, banco);
+    TRelatorio relatorio;
+    relatorio.Carregar(QByteArray(LayoutTotais));
+    relatorio.Funcoes.add(QStringLiteral("function OutroUsuario(X: Integer): string"), QStringLiteral("Teste"), QString());
+    int chamadas = 0;
+    relatorio.Funcoes.setCallback([&](const QString &, std::span<const zv::report::Value>) {
+        // Once, at the end of the counting pass: the printing pass reads the rows again.
+        if (chamadas++ == 0)
+            outro.executeAndCommit(QStringLiteral("insert into VENDAS values (100)"));
+        return zv::report::Value::fromText(QString());
+    });
+    relatorio.Preparar(conexao);
+    QCOMPARE(chamadas, 2);
+    QCOMPARE(textos(relatorio.Paginas), (QStringList{QStringLiteral("Total 3"), QStringLiteral("Valor 1"),
+                                                     QStringLiteral("Valor 2"), QStringLiteral("Soma 3")}));
+    // The report's reading leaves the connection's own transaction alone; the next run sees the
+    // committed row.
+    QVERIFY(!conexao.EmTransacao());
+    relatorio.Preparar(conexao);
+    QCOMPARE(textos(relatorio.Paginas), (QStringList{QStringLiteral("Total 103"), QStringLiteral("Valor 1"),
+                                                     QStringLiteral("Valor 2"), QStringLiteral("Valor 100"),
+                                                     QStringLiteral("Soma 103")}));
 }
 
 void tst_RelatoriosFR::runsTheSelectedReport()

@@ -214,14 +214,16 @@ void Attachment::drop()
 Transaction Attachment::startTransaction(const TransactionOptions &options)
 {
     requireAttached(*this);
-    const unsigned char tpb[] = {
-        isc_tpb_version3,
-        static_cast<unsigned char>(options.readOnly ? isc_tpb_read : isc_tpb_write),
-        isc_tpb_read_committed,
-        isc_tpb_rec_version,
-        static_cast<unsigned char>(options.wait ? isc_tpb_wait : isc_tpb_nowait),
-    };
-    auto *tra = call(*d->client, [&](auto *st) { return d->att->startTransaction(st, sizeof tpb, tpb); });
+    std::vector<unsigned char> tpb{isc_tpb_version3,
+                                   static_cast<unsigned char>(options.readOnly ? isc_tpb_read : isc_tpb_write)};
+    if (options.snapshot) {
+        tpb.push_back(isc_tpb_concurrency);
+    } else {
+        tpb.push_back(isc_tpb_read_committed);
+        tpb.push_back(isc_tpb_rec_version);
+    }
+    tpb.push_back(static_cast<unsigned char>(options.wait ? isc_tpb_wait : isc_tpb_nowait));
+    auto *tra = call(*d->client, [&](auto *st) { return d->att->startTransaction(st, unsigned(tpb.size()), tpb.data()); });
     auto impl = std::make_unique<Transaction::Impl>();
     impl->client = d->client;
     impl->tra.reset(tra);

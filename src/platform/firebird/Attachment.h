@@ -32,9 +32,10 @@ QString connectionString(const QString &server, const QString &database);
 struct TransactionOptions {
     bool readOnly = false;
     bool wait = true; // wait for locks instead of failing at once
+    bool snapshot = false; // every statement sees the database as it was when the transaction began
 };
 
-// A read-committed transaction. Rolled back on destruction unless committed or rolled back.
+// A read-committed (or snapshot) transaction. Rolled back on destruction unless committed or rolled back.
 class Transaction {
 public:
     Transaction(Transaction &&other) noexcept;

@@ -69,6 +69,14 @@ zv::fb::Transaction &TConexao::Transacao()
     return *FTransacao;
 }
 
+zv::fb::Transaction TConexao::TransacaoLeitura()
+{
+    zv::fb::TransactionOptions opcoes;
+    opcoes.readOnly = true;
+    opcoes.snapshot = true;
+    return Anexo().startTransaction(opcoes);
+}
+
 void TConexao::Confirmar()
 {
     if (EmTransacao())

@@ -36,6 +36,9 @@ public:
     bool EmTransacao() const;
     // The active transaction, or a new read-committed one that waits on locks.
     zv::fb::Transaction &Transacao();
+    // A new read-only snapshot transaction, apart from the active one: what a report reads in
+    // it stays as it was when it began.
+    zv::fb::Transaction TransacaoLeitura();
     void Confirmar();
     void Desfazer();
 

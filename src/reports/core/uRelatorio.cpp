@@ -2,6 +2,7 @@
 
 #include "platform/core/Decimal.h"
 #include "platform/core/Error.h"
+#include "platform/firebird/Attachment.h"
 #include "platform/report/data/FirebirdRowSource.h"
 #include "platform/report/model/LayoutReader.h"
 #include "reports/core/uConexaoRelatorios.h"
@@ -37,6 +38,19 @@ Value argumento(std::span<const Value> argumentos, size_t i)
 
 } // namespace
 
+TConsultasRelatorio::TConsultasRelatorio() = default;
+
+TConsultasRelatorio::~TConsultasRelatorio()
+{
+    clear();
+}
+
+void TConsultasRelatorio::clear()
+{
+    fontes.clear();
+    leitura.reset();
+}
+
 void TRelatorio::Carregar(const QByteArray &layout)
 {
     Layout = zv::report::readLayout(layout);
@@ -67,8 +81,8 @@ void TRelatorio::AplicarParametros(const QList<QPair<QString, QString>> &valores
 
 void TRelatorio::Preparar(TConexao &conexao, const std::function<bool(int)> &progresso)
 {
-    std::vector<std::unique_ptr<zv::report::RowSource>> fontes;
-    zv::report::FillOptions opcoes = OpcoesPreenchimento(conexao, fontes);
+    TConsultasRelatorio consultas;
+    zv::report::FillOptions opcoes = OpcoesPreenchimento(conexao, consultas);
     opcoes.progress = progresso;
     Paginas = zv::report::fillReport(LayoutPreenchimento(), opcoes);
 }
@@ -84,11 +98,13 @@ zv::report::Report TRelatorio::LayoutPreenchimento() const
     return layout;
 }
 
-zv::report::FillOptions TRelatorio::OpcoesPreenchimento(TConexao &conexao,
-                                                        std::vector<std::unique_ptr<zv::report::RowSource>> &fontes)
+zv::report::FillOptions TRelatorio::OpcoesPreenchimento(TConexao &conexao, TConsultasRelatorio &consultas)
 {
     zv::fb::Attachment &anexo = conexao.Anexo();
-    zv::fb::Transaction &transacao = conexao.Transacao();
+    consultas.clear();
+    consultas.leitura = std::make_unique<zv::fb::Transaction>(conexao.TransacaoLeitura());
+    zv::fb::Transaction &transacao = *consultas.leitura;
+    auto &fontes = consultas.fontes;
     zv::report::FillOptions opcoes;
     for (const zv::report::DataSetDefinition &d : Layout.dataPage.dataSets) {
         if (!d.enabled || d.sql.trimmed().isEmpty())

@@ -17,6 +17,26 @@
 
 class TConexao;
 
+namespace zv::fb {
+class Transaction;
+}
+
+// The queries of a run and the one read-only snapshot they all read in: every pass of a fill
+// (header totals, the total page count) sees the same rows, whatever other users commit.
+struct TConsultasRelatorio {
+    TConsultasRelatorio();
+    ~TConsultasRelatorio();
+    TConsultasRelatorio(const TConsultasRelatorio &) = delete;
+    TConsultasRelatorio &operator=(const TConsultasRelatorio &) = delete;
+
+    bool empty() const { return fontes.empty(); }
+    // Lets go of the queries and ends the snapshot.
+    void clear();
+
+    std::unique_ptr<zv::fb::Transaction> leitura;
+    std::vector<std::unique_ptr<zv::report::RowSource>> fontes; // go before `leitura`
+};
+
 // A report object of the runner: its layout, the script functions it offers, the options the
 // runner sets on it and the pages of its last fill.
 class TRelatorio {
@@ -41,10 +61,9 @@ public:
     void Preparar(TConexao &conexao, const std::function<bool(int paginas)> &progresso = {});
     // The layout a fill uses: the report's name and author and the engine options applied.
     zv::report::Report LayoutPreenchimento() const;
-    // Fill options over the queries on the connection. The row sources go into `fontes`, which
+    // Fill options over the queries on the connection. The queries go into `consultas`, which
     // must outlive every fill with these options.
-    zv::report::FillOptions OpcoesPreenchimento(TConexao &conexao,
-                                                std::vector<std::unique_ptr<zv::report::RowSource>> &fontes);
+    zv::report::FillOptions OpcoesPreenchimento(TConexao &conexao, TConsultasRelatorio &consultas);
 };
 
 // The report generator's script functions and the options every report object gets.

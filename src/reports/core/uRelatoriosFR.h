@@ -70,7 +70,7 @@ private:
     // A run's report object with the queries its preview fills from.
     struct TExecucao {
         TRelatorio relatorio;
-        std::vector<std::unique_ptr<zv::report::RowSource>> fontes;
+        TConsultasRelatorio fontes;
     };
     std::list<TExecucao> FExecucoes; // stable addresses
 };

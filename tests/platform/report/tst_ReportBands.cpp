@@ -200,6 +200,73 @@ private slots:
         QCOMPARE(orders, 10 * 6 + 60);
     }
 
+    void movedBlockTakesItsOutlineAndPageNumbersAlong_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("group") << QStringLiteral("report-group-kept-together.fr3") << QStringLiteral("ghCliente")
+                               << QStringLiteral("Cliente ");
+        QTest::newRow("master with details") << QStringLiteral("report-master-kept-with-details.fr3")
+                                             << QStringLiteral("MasterData1") << QStringLiteral("Cliente C");
+    }
+
+    // The seventh client's block is placed on the first page, then moves to the second: its
+    // outline entry and the page numbers in its texts must follow it there.
+    void movedBlockTakesItsOutlineAndPageNumbersAlong()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, band);
+        QFETCH(QString, client);
+        Report layout = loadLayout(fixture);
+        Band &kept = tst_ReportBands::band(layout, band);
+        kept.keepTogether = true;
+        kept.outlineText = QStringLiteral("Q1.\"CLIENTE\"");
+        for (Band &b : layout.pages[0].bands)
+            for (ReportObject &o : b.objects)
+                if (o.name == u"mmCliente" || o.name == u"mmPedido")
+                    o.text += QStringLiteral(" na página [Page#]");
+        const PreparedReport r = fill(layout);
+        const auto placed = placedTexts(r);
+
+        static const QRegularExpression onPage(QStringLiteral(" na página (\\d+)$"));
+        int numbered = 0;
+        for (const auto &t : placed)
+            if (const auto m = onPage.match(t.text); m.hasMatch()) {
+                QVERIFY2(m.captured(1).toInt() == t.page + 1, qPrintable(t.text));
+                ++numbered;
+            }
+        QCOMPARE(numbered, 11 + 120);
+        QVERIFY(findText(placed, client + QStringLiteral("17 na página 2")));
+        QVERIFY(findText(placed, QStringLiteral("Pedido 1701 na página 2")));
+
+        QCOMPARE(r.outline.size(), 11);
+        for (const OutlineEntry &e : r.outline) {
+            const auto *t = findText(placed, client + e.text + QStringLiteral(" na página %1").arg(e.page + 1));
+            QVERIFY2(t, qPrintable(e.text));
+            QCOMPARE(e.page, t->page);
+            QVERIFY2(qAbs(e.top - t->top) < 0.01, qPrintable(e.text));
+        }
+    }
+
+    // Two groups fill the first column; the third does not fit below them and moves to the
+    // second column, where it ends higher than the first column's two: the summary goes on
+    // below the first column, on the same page.
+    void summaryFollowsTheColumnsAfterABlockMovedOut()
+    {
+        const PreparedReport r = fill(loadLayout(QStringLiteral("report-columns-group-moved-before-summary.fr3")));
+        const auto placed = placedTexts(r);
+        const auto *third = findText(placed, QStringLiteral("Grupo 2"));
+        QCOMPARE(third->page, 0);
+        QVERIFY(qAbs(third->left - (kMargin + 95 * 96 / 25.4)) < 0.01);
+        QVERIFY(qAbs(third->top - kMargin) < 0.01);
+        QCOMPARE(r.pageCount(), 1);
+        const auto *summary = findText(placed, QStringLiteral("Fim da lista"));
+        QCOMPARE(summary->page, 0);
+        QVERIFY(qAbs(summary->left - kMargin) < 0.01);
+        QVERIFY(qAbs(summary->top - (kMargin + 2 * 120)) < 0.01);
+    }
+
     void footerTakesTheLastRowAlong_data()
     {
         QTest::addColumn<bool>("keep");

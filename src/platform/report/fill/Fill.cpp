@@ -8,6 +8,7 @@
 #include "platform/report/model/LayoutReader.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ struct Mark {
     size_t items = 0;
     qsizetype texts = 0;
     qsizetype totals = 0;
+    qsizetype outline = 0; // outline entries recorded before the mark
     std::vector<Accumulator> before; // page totals at the mark
     std::vector<Accumulator> added; // what the block added to them
 };
@@ -123,6 +125,7 @@ struct CObject {
     int styleIndex = -1;
     bool stretches = false;
     bool bareTotalPages = false;
+    bool barePage = false; // its page number is written when the page is finished
     bool literal = false; // brackets are plain text
 };
 
@@ -214,6 +217,9 @@ ItemStyle styleOf(const ReportObject &o)
 
 class Filler : public Environment {
 public:
+    // Where a page number goes in a text that is finished with its page; never leaves the fill.
+    static QChar pageMarker() { return QChar(0xFDD1); }
+
     Filler(const Report &report, const FillOptions &options) : m_report(report), m_options(options) {}
 
     PreparedReport run()
@@ -253,7 +259,10 @@ public:
     {
         switch (v) {
         case SystemVariable::Page:
-        case SystemVariable::PageNumber: return Value::fromInteger(m_pageCount);
+        case SystemVariable::PageNumber:
+            if (m_pagePlaceholder)
+                return Value::fromText(QString(pageMarker()));
+            return Value::fromInteger(m_pageCount);
         case SystemVariable::TotalPages:
         case SystemVariable::TotalPagesNumber:
             if (m_totalPlaceholder)
@@ -501,14 +510,27 @@ private:
             // A bare [TotalPages#] is finished when the count is known; any other use of it needs
             // the count while filling, hence a counting pass first.
             bool bareTotal = false;
+            // A page number alone is written when its page is finished, so that it follows a
+            // block moved to the next page; used in a larger expression it is read at once.
+            bool barePage = false;
+            bool otherPageUse = false;
+            static const QRegularExpression pageWord(QStringLiteral("(?<![\\w.\"])Page#?(?![\\w#])"),
+                                                     QRegularExpression::CaseInsensitiveOption);
             for (const Expression &e : c.text.expressions()) {
-                const QString s = e.source().trimmed();
+                QString s = e.source().trimmed();
+                if (s.startsWith(u'<') && s.endsWith(u'>'))
+                    s = s.mid(1, s.size() - 2).trimmed();
                 if (s.compare(u"TotalPages#", Qt::CaseInsensitive) == 0)
                     bareTotal = true;
                 else if (s.contains(u"TotalPages", Qt::CaseInsensitive))
                     m_needsTwoPasses = true;
+                if (s.compare(u"Page#", Qt::CaseInsensitive) == 0 || s.compare(u"Page", Qt::CaseInsensitive) == 0)
+                    barePage = true;
+                else if (s.contains(pageWord))
+                    otherPageUse = true;
             }
             c.bareTotalPages = bareTotal && !c.stretches;
+            c.barePage = barePage && !otherPageUse && !c.stretches && (o.displayFormat.kind == DisplayFormat::Kind::Text || o.displayFormat.formatString.isEmpty());
             if (bareTotal && c.stretches)
                 m_needsTwoPasses = true;
         } else if (o.kind == ReportObject::Kind::CheckBox && !o.checkExpression.trimmed().isEmpty()) {
@@ -696,7 +718,7 @@ private:
         m_page.landscape = page.landscape;
         m_y = page.topMargin * kPxPerMm;
         m_column = 0;
-        m_lowestY = m_y;
+        m_columnBottoms.assign(size_t(columnCount()), m_y);
         m_limit = pageHeightPx() - page.bottomMargin * kPxPerMm - bandHeight(m_pb->pageFooter)
             - bandHeight(m_pb->columnFooter);
         if (m_pb->onPage)
@@ -760,6 +782,10 @@ private:
         if (m_counting) {
             m_page = PreparedPage();
         } else {
+            const QString number = QString::number(m_pageCount);
+            for (QString &text : m_page.texts)
+                if (text.contains(pageMarker()))
+                    text.replace(pageMarker(), number);
             m_result.appendPage(std::move(m_page));
             if (m_options.pageReady)
                 m_options.pageReady(m_result, m_result.pageCount() - 1);
@@ -1115,6 +1141,7 @@ private:
             m.heights[i] = o.object->geometry.height;
             if (o.object->isText() || (o.object->kind == ReportObject::Kind::Barcode && !o.barcode)) {
                 m_totalPlaceholder = o.bareTotalPages && !m_counting && !m_needsTwoPasses;
+                m_pagePlaceholder = o.barePage && !m_counting;
                 m.texts[i] = o.literal ? o.object->text : o.text.evaluate(*this, o.object->displayFormat);
                 if (o.object->hideZeros) {
                     const auto number = parseFloatText(m.texts[i].trimmed().remove(zv::RegionalSettings::current().thousandSeparator),
@@ -1123,6 +1150,7 @@ private:
                         m.texts[i].clear();
                 }
                 m_totalPlaceholder = false;
+                m_pagePlaceholder = false;
             } else if (o.barcode) {
                 m.texts[i] = o.barcode->evaluate(*this).toString();
             }
@@ -1152,7 +1180,7 @@ private:
         if (fullWidth && m_column > 0) {
             finishColumn();
             m_column = 0;
-            m_y = m_lowestY;
+            m_y = lowestY();
         }
         Measured m = measure(b);
         double need = m.height + keepWith;
@@ -1242,6 +1270,7 @@ private:
         m.items = m_page.items.size();
         m.texts = m_page.texts.size();
         m.totals = m_page.totalPageTexts.size();
+        m.outline = m_result.outline.size();
         m.before.resize(m_pageSlotOf.size());
         for (size_t i = 0; i < m_pageSlotOf.size(); ++i)
             m.before[i] = m_aggregates[m_pageSlotOf[i]].acc;
@@ -1268,6 +1297,9 @@ private:
         const double height = m_y - mark.y;
         const double fromOffset = columnOffset();
         m_y = mark.y;
+        // The column it leaves ends where the block started.
+        if (size_t(m_column) < m_columnBottoms.size())
+            m_columnBottoms[size_t(m_column)] = m_y;
         m_moving = &from;
         advance(nextColumn, false);
         m_moving = nullptr;
@@ -1293,6 +1325,12 @@ private:
         m_page.texts.append(texts);
         for (qint32 t : totals)
             m_page.totalPageTexts.append(t + textShift);
+        // So does what the outline recorded in it.
+        for (qsizetype i = from.outline; i < m_result.outline.size(); ++i) {
+            OutlineEntry &e = m_result.outline[i];
+            e.page = m_pageCount - 1;
+            e.top += dy;
+        }
         // Marks inside the block move with it.
         for (Mark *m : m_marks) {
             if (m == &mark || m->page != from.page || m->column != from.column || m->y < from.y || m->items < from.items)
@@ -1305,7 +1343,7 @@ private:
             m->totals = m->totals - from.totals + mark.totals;
         }
         m_y += height;
-        m_lowestY = qMax(m_lowestY, m_y);
+        raiseColumnBottom();
     }
 
     // The column footer closes each column below its last band.
@@ -1344,6 +1382,19 @@ private:
 
     int columnCount() const { return qMax(1, m_pb->page->columns); }
 
+    void raiseColumnBottom()
+    {
+        if (size_t(m_column) >= m_columnBottoms.size())
+            m_columnBottoms.resize(size_t(m_column) + 1, m_y);
+        m_columnBottoms[size_t(m_column)] = qMax(m_columnBottoms[size_t(m_column)], m_y);
+    }
+
+    // The lowest band bottom of any column: where full-width bands go on.
+    double lowestY() const
+    {
+        return m_columnBottoms.empty() ? m_y : *std::max_element(m_columnBottoms.begin(), m_columnBottoms.end());
+    }
+
     // Where the current column starts, from the left margin, in pixels.
     double columnOffset() const
     {
@@ -1365,7 +1416,7 @@ private:
             placeObject(b.objects[i], left, m_y + (m.shifts.empty() ? 0 : m.shifts[i]), m.texts[i], m.heights[i]);
         }
         m_y += m.height;
-        m_lowestY = qMax(m_lowestY, m_y);
+        raiseColumnBottom();
     }
 
     void placeObject(const CObject &o, double left, double top, const QString &text, double height)
@@ -1496,7 +1547,7 @@ private:
     double m_y = 0;
     double m_limit = 0;
     double m_contentTop = 0;
-    double m_lowestY = 0; // the lowest band bottom of any column
+    std::vector<double> m_columnBottoms; // of the current page
     int m_column = 0;
     double m_columnTop = 0; // where column headers stand
     bool m_columnFooterDone = false;
@@ -1507,6 +1558,7 @@ private:
     bool m_needsTwoPasses = false;
     bool m_counting = false;
     bool m_totalPlaceholder = false;
+    bool m_pagePlaceholder = false;
     double m_startDay = 0;
     double m_startTime = 0;
 };
