@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
@@ -762,6 +763,110 @@ private slots:
             QCOMPARE(mensagens[0].caption, QStringLiteral("Backup"));
             QCOMPARE(mensagens[0].icon, zv::MessageIcon::Warning);
         }
+    }
+
+    void backupFolderChooserOpensInTheShownFolderElseTheBackupFolder_data()
+    {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<QString>("padrao");
+        QTest::addColumn<QString>("pasta");
+        QTest::newRow("shown folder") << "/bkp/outra" << "/bkp/padrao" << "/bkp/outra";
+        QTest::newRow("blank: default folder") << "  " << "/bkp/padrao" << "/bkp/padrao";
+        QTest::newRow("blank, no default: the database's folder") << "" << "" << "/dados/yux/";
+    }
+
+    void backupFolderChooserOpensInTheShownFolderElseTheBackupFolder()
+    {
+        QFETCH(QString, destino);
+        QFETCH(QString, padrao);
+        QFETCH(QString, pasta);
+        TfBackup &w = criar();
+        clicar(controle<QRadioButton>(w, "rbBackup"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        w.Configuracao().SetPastaPadrao(padrao);
+        controle<QLineEdit>(w, "edtDestino")->setText(destino);
+        clicar(controle<QToolButton>(w, "SpeedButton1"));
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].folder, pasta);
+    }
+
+    // The other files are the department's documents, not the program's: the chooser opens in
+    // the user's documents, and once files are listed where the last one came from.
+    void otherFilesChooserOpensInTheDocumentsElseWhereTheLastFileCame_data()
+    {
+        QTest::addColumn<bool>("documentos");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder: home") << false;
+    }
+
+    void otherFilesChooserOpensInTheDocumentsElseWhereTheLastFileCame()
+    {
+        QFETCH(bool, documentos);
+        QTemporaryDir casa;
+        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        const auto repor = qScopeGuard([&] {
+            janela.reset(); // its lock file lies in this home
+            qputenv("HOME", home);
+            qputenv("XDG_CONFIG_HOME", config);
+        });
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".config"))));
+        if (documentos)
+            QVERIFY(QDir(casa.path()).mkdir(QStringLiteral("Documents")));
+        TfBackup &w = criar();
+        clicar(controle<QRadioButton>(w, "rbArquivos"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        QDir outra(programa->path());
+        QVERIFY(outra.mkpath(QStringLiteral("dep")));
+        escolhas.push_back({arquivo(QStringLiteral("a.doc")), arquivo(QStringLiteral("dep/b.pdf"))});
+        clicar(controle<QPushButton>(w, "btnAdArq"));
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].folder, documentos ? casa.filePath(QStringLiteral("Documents")) : casa.path());
+        clicar(controle<QPushButton>(w, "btnAdArq"));
+        QCOMPARE(dialogos.size(), 2);
+        QCOMPARE(dialogos[1].folder, outra.filePath(QStringLiteral("dep")));
+    }
+
+    // The schedule editor's "..." buttons open in the field's folder, else where backups go.
+    void scheduleFolderChoosersOpenInTheFieldElseTheBackupFolder_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("padrao");
+        QTest::addColumn<QString>("copia");
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("default: its field") << "btnPastaPadrao" << "/bkp/p/" << "/copia/" << "/bkp/p/" << "edtPastaPadrao";
+        QTest::newRow("default blank: the database's folder") << "btnPastaPadrao" << " " << "/copia/" << "/dados/yux/" << "edtPastaPadrao";
+        QTest::newRow("copy: its field") << "btnPastaCopia" << "/bkp/p/" << "/copia/" << "/copia/" << "edtPastaCopia";
+        QTest::newRow("copy blank: the default folder") << "btnPastaCopia" << "/bkp/p/" << "" << "/bkp/p/" << "edtPastaCopia";
+        QTest::newRow("both blank: the database's folder") << "btnPastaCopia" << "" << "" << "/dados/yux/" << "edtPastaCopia";
+    }
+
+    void scheduleFolderChoosersOpenInTheFieldElseTheBackupFolder()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, padrao);
+        QFETCH(QString, copia);
+        QFETCH(QString, pasta);
+        QFETCH(QString, campo);
+        TfBackup &w = criar();
+        w.Configuracao().SetPastaPadrao(QString());
+        clicar(controle<QRadioButton>(w, "rbAgendar"));
+        clicar(controle<QPushButton>(w, "btnAvancar"));
+        auto *editor = w.findChild<TfAgendamento *>();
+        QVERIFY(editor);
+        editor->edtPastaPadrao->setText(padrao);
+        editor->edtPastaCopia->setText(copia);
+        // Answered here: a modal chooser would block.
+        escolhas.push_back({QStringLiteral("/escolhida")});
+        clicar(controle<QPushButton>(*editor, qPrintable(botao)));
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].kind, zv::FileRequest::Folder);
+        QCOMPARE(dialogos[0].folder, pasta);
+        QCOMPARE(controle<QLineEdit>(*editor, qPrintable(campo))->text(), QStringLiteral("/escolhida/"));
+        // Cancelled: the field keeps its folder.
+        clicar(controle<QPushButton>(*editor, qPrintable(botao)));
+        QCOMPARE(controle<QLineEdit>(*editor, qPrintable(campo))->text(), QStringLiteral("/escolhida/"));
     }
 
     void restoreDefaultFolderIsTheDatabaseFolder()

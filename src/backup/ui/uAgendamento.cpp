@@ -7,11 +7,11 @@
 #include "backup/core/uTBackupConfig.h"
 #include "platform/core/Error.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/UiServices.h"
 
 #include <QRadioButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -42,28 +44,37 @@ QLineEdit *campo(const char *nome)
     return e;
 }
 
-// A folder field with its "..." button.
-QWidget *comPasta(QLineEdit *edit, QWidget *pai)
+// A folder field with its "..." button. The chooser opens in the field's folder, else in the
+// first of `outras` that is filled in.
+QWidget *comPasta(QLineEdit *edit, QWidget *pai, std::function<QString()> outras)
 {
     auto *w = new QWidget;
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     auto *b = new QPushButton(QStringLiteral("..."));
+    b->setObjectName(edit->objectName().replace(QLatin1String("edt"), QLatin1String("btn")));
     b->setMaximumWidth(32);
     h->addWidget(edit);
     h->addWidget(b);
-    QObject::connect(b, &QPushButton::clicked, pai, [edit, pai] {
-        const QString p = QFileDialog::getExistingDirectory(pai, QStringLiteral("Selecione a Pasta"), edit->text());
-        if (!p.isEmpty())
-            edit->setText(p.endsWith(u'/') ? p : p + u'/');
+    QObject::connect(b, &QPushButton::clicked, pai, [edit, pai, outras = std::move(outras)] {
+        zv::FileRequest d;
+        d.kind = zv::FileRequest::Folder;
+        d.title = QStringLiteral("Selecione a Pasta");
+        d.folder = edit->text().trimmed().isEmpty() ? outras() : edit->text();
+        const QStringList escolha = zv::uiServices().chooseFiles(pai, d);
+        if (escolha.isEmpty())
+            return;
+        const QString p = escolha.constFirst();
+        edit->setText(p.endsWith(u'/') ? p : p + u'/');
     });
     return w;
 }
 
 } // namespace
 
-TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, QWidget *parent)
-    : QDialog(parent), FConfig(config), FExecutavel(executavel)
+TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, const QString &pastaBackups,
+                             QWidget *parent)
+    : QDialog(parent), FConfig(config), FExecutavel(executavel), FPastaBackups(pastaBackups)
 {
     setObjectName(QStringLiteral("fAgendamento"));
     setWindowTitle(QStringLiteral("Agendar Backup"));
@@ -133,8 +144,12 @@ TfAgendamento::TfAgendamento(TBackupConfig &config, const QString &executavel, Q
     formAlerta->addRow(QStringLiteral("Avisar após dias sem backup"), edtAlertaDias);
 
     auto *pastas = new QFormLayout;
-    pastas->addRow(QStringLiteral("Pasta Padrão"), comPasta(edtPastaPadrao, this));
-    pastas->addRow(QStringLiteral("Pasta de Cópia"), comPasta(edtPastaCopia, this));
+    // A copy usually goes beside the backups: both choosers fall back on the backup folder.
+    const auto pastaPadrao = [this] {
+        return edtPastaPadrao->text().trimmed().isEmpty() ? FPastaBackups : edtPastaPadrao->text();
+    };
+    pastas->addRow(QStringLiteral("Pasta Padrão"), comPasta(edtPastaPadrao, this, [this] { return FPastaBackups; }));
+    pastas->addRow(QStringLiteral("Pasta de Cópia"), comPasta(edtPastaCopia, this, pastaPadrao));
     pastas->addRow(QStringLiteral("Backups a manter"), edtManter);
 
     auto *botoes = new QDialogButtonBox;

@@ -21,7 +21,9 @@ class RadioGroup;
 class TfAgendamento : public QDialog {
     Q_OBJECT
 public:
-    TfAgendamento(TBackupConfig &config, const QString &executavel, QWidget *parent = nullptr);
+    // `pastaBackups`: where the folder choosers open when the fields are empty.
+    TfAgendamento(TBackupConfig &config, const QString &executavel, const QString &pastaBackups = QString(),
+                  QWidget *parent = nullptr);
 
     // The values on screen.
     TEdicaoAgenda Valores() const;
@@ -43,4 +45,5 @@ public:
 private:
     TBackupConfig &FConfig;
     QString FExecutavel;
+    QString FPastaBackups;
 };

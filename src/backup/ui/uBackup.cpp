@@ -972,7 +972,7 @@ void TfBackup::SpeedButton1Click()
         if (!nome.isEmpty())
             edtArquivo->setText(nome);
     } else if (tarefa == Tarefa::Backup) {
-        FPaginaPastas->EscolherPasta();
+        FPaginaPastas->EscolherPasta(PastaBackups());
     }
 }
 
@@ -1177,7 +1177,7 @@ void TfBackup::btnAgendarBackupClick()
         // Without the outside editor, our own one edits the same keys; the schedule shows and
         // re-arms from the file once it closes.
         Timer1->stop();
-        auto *editor = new TfAgendamento(*bkpcon, QCoreApplication::applicationFilePath(), this);
+        auto *editor = new TfAgendamento(*bkpcon, QCoreApplication::applicationFilePath(), PastaBackups(), this);
         editor->setAttribute(Qt::WA_DeleteOnClose);
         connect(editor, &QDialog::finished, this, [this] {
             bkpcon->Atualizar();

@@ -9,6 +9,8 @@
 #include "shared/ui/YUXCheckBox.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -65,11 +68,27 @@ void TPaginaArquivos::Abrir()
     FlbTotalArquivos->setText(FOutros->TextoTotal());
 }
 
+QString TPaginaArquivos::PastaInicial()
+{
+    // The list holds the department's documents: a new batch most likely comes from where the
+    // last one did, a first one from the user's documents.
+    FOutros->AbreOutrosArquivos();
+    const QStringList arquivos = FOutros->Arquivos();
+    if (!arquivos.isEmpty()) {
+        const QString pasta = QFileInfo(arquivos.constLast()).path();
+        if (QFileInfo(pasta).isDir())
+            return pasta;
+    }
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
+}
+
 void TPaginaArquivos::btnAdArqClick()
 {
     zv::FileRequest d;
     d.kind = zv::FileRequest::OpenMany;
     d.filter = QStringLiteral("Todos (*.*)|*.*");
+    d.folder = PastaInicial();
     const QStringList escolha = zv::uiServices().chooseFiles(window(), d);
     if (escolha.isEmpty())
         return;

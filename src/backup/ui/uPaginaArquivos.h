@@ -28,6 +28,9 @@ private slots:
     void btnRemArqClick();
 
 private:
+    // Where "Adicionar Item" opens.
+    QString PastaInicial();
+
     TOutrosArquivos *FOutros = nullptr;
     QAbstractItemView *FYUXDBGrid2 = nullptr;
     QPushButton *FbtnAdArq = nullptr;

@@ -82,13 +82,13 @@ QString TPaginaPastas::EscolherFonte(const QString &pasta)
     return nome;
 }
 
-void TPaginaPastas::EscolherPasta()
+void TPaginaPastas::EscolherPasta(const QString &pastaPadrao)
 {
     zv::FileRequest d;
     d.kind = zv::FileRequest::Folder;
     d.title = QStringLiteral("Zorvanti Backup");
     d.prompt = QStringLiteral("Selecione uma Pasta");
-    d.folder = FedtDestino->text();
+    d.folder = FedtDestino->text().trimmed().isEmpty() ? pastaPadrao : FedtDestino->text();
     const QStringList escolha = zv::uiServices().chooseFiles(window(), d);
     if (escolha.isEmpty())
         return;

@@ -24,8 +24,8 @@ public:
     // the network is refused. Returns the file taken (also shown here), or empty.
     QString EscolherFonte(const QString &pasta);
     // The chooser of a backup: the operator picks the destination folder (a floppy is warned
-    // about but taken).
-    void EscolherPasta();
+    // about but taken). It opens in the folder shown, else in `pastaPadrao`.
+    void EscolherPasta(const QString &pastaPadrao);
 
 private:
     QLabel *FlbBackup = nullptr;
