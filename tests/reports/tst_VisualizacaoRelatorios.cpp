@@ -49,8 +49,8 @@ const QString LayoutClientes = layout(QStringLiteral("select NOME, CIDADE from C
     QStringLiteral(R"(<TfrxGroupHeader Name="ghCidade" Height="20" Left="0" Top="20" Width="718" Condition="Q1.&#34;CIDADE&#34;" OutlineText="&#60;Q1.&#34;CIDADE&#34;&#62;">
       <TfrxMemoView Name="mmCidade" Left="0" Top="0" Width="300" Height="18" Text="[Q1.&#34;CIDADE&#34;]"/></TfrxGroupHeader>)") + banda(QStringLiteral("NOME")));
 
-// Many rows, for a fill that is still running when the first page shows.
-const QString LayoutGrande = layout(QStringLiteral("select first 30000 a.RDB$TYPE as N from RDB$TYPES a cross join RDB$TYPES b"), {},
+// Millions of rows: a fill that cannot end before the test stops it, however the machine is loaded.
+const QString LayoutGrande = layout(QStringLiteral("select a.RDB$TYPE as N from RDB$TYPES a cross join RDB$TYPES b cross join RDB$TYPES c"), {},
                                     banda(QStringLiteral("N")));
 
 // A query parameter that neither the layout nor the command line gives.
