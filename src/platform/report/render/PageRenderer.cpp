@@ -188,16 +188,19 @@ QImage PageRenderer::image(int pageIndex, double zoom) const
     return image;
 }
 
-bool PageRenderer::paintAll(QPagedPaintDevice &device, const std::function<bool(int, int)> &progress) const
+bool PageRenderer::paintAll(QPagedPaintDevice &device, const std::function<bool(int, int)> &progress, int first,
+                            int last) const
 {
-    const int total = m_report.pageCount();
+    first = qMax(first, 0);
+    last = last < 0 ? m_report.pageCount() - 1 : qMin(last, m_report.pageCount() - 1);
+    const int total = last - first + 1;
     QPainter painter;
-    for (int i = 0; i < total; ++i) {
+    for (int i = first; i <= last; ++i) {
         const PreparedPage page = m_report.page(i);
         const QPageLayout layout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter),
                                  QPageLayout::Portrait, QMarginsF());
         device.setPageLayout(layout);
-        if (i == 0) {
+        if (i == first) {
             if (!painter.begin(&device))
                 return false;
         } else {
@@ -208,7 +211,7 @@ bool PageRenderer::paintAll(QPagedPaintDevice &device, const std::function<bool(
         const double scale = device.logicalDpiX() / 96.0;
         painter.scale(scale, scale);
         paint(painter, page);
-        if (progress && !progress(i + 1, total)) {
+        if (progress && !progress(i - first + 1, total)) {
             painter.end();
             return false;
         }

@@ -27,7 +27,9 @@ public:
     // Paints every page on a paged device (PDF writer, printer), each in its own paper size.
     // `progress` gets the pages done and the total; false stops after the current page and
     // makes the call return false.
-    bool paintAll(QPagedPaintDevice &device, const std::function<bool(int, int)> &progress = {}) const;
+    // Pages `first` to `last` (0-based, inclusive; -1: to the end).
+    bool paintAll(QPagedPaintDevice &device, const std::function<bool(int, int)> &progress = {}, int first = 0,
+                  int last = -1) const;
 
 private:
     void paintText(QPainter &painter, const PreparedPage &page, const PreparedItem &item, const ItemStyle &style) const;
