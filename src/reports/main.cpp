@@ -1,3 +1,4 @@
+#include "platform/firebird/Client.h"
 #include "platform/os/TerminationSignals.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/MessageBox.h"
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quiravel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gerador de Relatórios Zorvanti"));
     zv::os::quitOnTerminationSignals();
+    // The database client takes these signals over when it attaches; they must still end us.
+    zv::fb::Client::setAttachHook([] { zv::os::quitOnTerminationSignals(); });
 
     // Only the product's main module starts this program, always with arguments.
     const TLinhaComando linhaComando(QCoreApplication::arguments().mid(1));

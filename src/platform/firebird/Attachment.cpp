@@ -3,6 +3,7 @@
 #include "platform/firebird/AttachmentImpl.h"
 #include "platform/firebird/Statement.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 namespace zv::fb {
@@ -148,14 +149,15 @@ Attachment Attachment::connect(Client &client, const ConnectionParams &params)
 {
     Xpb dpb = makeDpb(client, params);
     const QByteArray cs = connectionString(params.server, params.database).toUtf8();
+    // A failed attempt may have installed the library's handlers too (a local path loads the
+    // embedded engine).
+    const auto depois = qScopeGuard([] { Client::attached(); });
     auto *att = call(client, [&](auto *st) {
         const unsigned len = dpb->getBufferLength(st);
         const unsigned char *buf = dpb->getBuffer(st);
         return client.provider()->attachDatabase(st, cs.constData(), len, buf);
     });
-    Attachment a(makeImpl(client, params, att));
-    Client::attached();
-    return a;
+    return Attachment(makeImpl(client, params, att));
 }
 
 Attachment Attachment::create(Client &client, const ConnectionParams &params, int pageSize)
@@ -168,14 +170,15 @@ Attachment Attachment::create(Client &client, const ConnectionParams &params, in
     if (!params.charset.isEmpty())
         addString(client, dpb.get(), isc_dpb_set_db_charset, params.charset);
     const QByteArray cs = connectionString(params.server, params.database).toUtf8();
+    // A failed attempt may have installed the library's handlers too (a local path loads the
+    // embedded engine).
+    const auto depois = qScopeGuard([] { Client::attached(); });
     auto *att = call(client, [&](auto *st) {
         const unsigned len = dpb->getBufferLength(st);
         const unsigned char *buf = dpb->getBuffer(st);
         return client.provider()->createDatabase(st, cs.constData(), len, buf);
     });
-    Attachment a(makeImpl(client, params, att));
-    Client::attached();
-    return a;
+    return Attachment(makeImpl(client, params, att));
 }
 
 bool Attachment::isAttached() const

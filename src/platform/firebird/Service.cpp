@@ -2,6 +2,7 @@
 
 #include "platform/firebird/Internal.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 namespace zv::fb {
@@ -47,6 +48,8 @@ Service Service::attach(Client &client, const ServiceParams &params)
     addString(client, spb.get(), isc_spb_password, params.password);
     const QString server = params.server.trimmed();
     const QByteArray name = (server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr")).toUtf8();
+    // A failed attempt may have installed the library's handlers too.
+    const auto depois = qScopeGuard([] { Client::attached(); });
     auto *svc = call(client, [&](auto *st) {
         const unsigned len = spb->getBufferLength(st);
         const unsigned char *buf = spb->getBuffer(st);
@@ -55,9 +58,7 @@ Service Service::attach(Client &client, const ServiceParams &params)
     auto impl = std::make_unique<Impl>();
     impl->client = &client;
     impl->svc.reset(svc);
-    Service s(std::move(impl));
-    Client::attached();
-    return s;
+    return Service(std::move(impl));
 }
 
 bool Service::isAttached() const
