@@ -91,9 +91,13 @@ private:
 
     QList<Mensagem> mensagens;
     zvtest::UiServicesDouble ui;
+    // The n-th line of text asked for, as "caption|prompt|starting text".
+    QString prompt(int n)
+    {
+        const zv::TextRequest &r = ui->textRequests.at(n);
+        return r.title + u'|' + r.prompt + u'|' + r.text;
+    }
     QList<zv::MessageResult> &respostas = ui->answers;
-    QStringList respostasNome; // "<cancel>" cancels the prompt
-    QStringList prompts;
     std::unique_ptr<TfExplorerRelatoriosFR> explorador;
     std::optional<zvtest::FirebirdServer> fb;
     QString banco;
@@ -103,25 +107,16 @@ void tst_ExplorerRelatorios::init()
 {
     mensagens.clear();
     respostas.clear();
-    respostasNome.clear();
-    prompts.clear();
+    ui->textRequests.clear();
+    ui->textAnswers.clear();
     ui->unansweredQuestion = zv::MessageResult::Ok;
     ui->onMessage = [this](const zv::MessageRequest &r) { mensagens.append({r.text, r.caption, r.icon}); };
-    TfExplorerRelatoriosFR::SetPergunta([this](QWidget *, const QString &caption, const QString &prompt, QString &texto) {
-        prompts << caption + u'|' + prompt + u'|' + texto;
-        const QString resposta = respostasNome.isEmpty() ? QStringLiteral("<cancel>") : respostasNome.takeFirst();
-        if (resposta == QLatin1String("<cancel>"))
-            return false;
-        texto = resposta;
-        return true;
-    });
 }
 
 void tst_ExplorerRelatorios::cleanup()
 {
     explorador.reset();
     ui->onMessage = {};
-    TfExplorerRelatoriosFR::SetPergunta({});
 }
 
 TfExplorerRelatoriosFR *tst_ExplorerRelatorios::abrir(const QString &nome, const QString &modo, const QString &pasta,
@@ -216,7 +211,7 @@ void tst_ExplorerRelatorios::newFolder()
     TfExplorerRelatoriosFR *e = abrir(QStringLiteral("nova"));
     QVERIFY2(e, "no server or window");
 
-    respostasNome = {QStringLiteral("<cancel>"), QStringLiteral("   "), QStringLiteral("Estoque")};
+    ui->textAnswers = {std::nullopt, QStringLiteral("   "), QStringLiteral("Estoque")};
     e->btnNovaPasta->click();
     QVERIFY(mensagens.isEmpty());
     e->btnNovaPasta->click();
@@ -226,7 +221,7 @@ void tst_ExplorerRelatorios::newFolder()
     QCOMPARE(mensagens[0].icone, zv::MessageIcon::Warning);
     e->btnNovaPasta->click();
     QCOMPARE(mensagens.size(), 1);
-    QCOMPARE(prompts.first(), QStringLiteral("Gerador de Relatórios|Nova Pasta|"));
+    QCOMPARE(prompt(0), QStringLiteral("Gerador de Relatórios|Nova Pasta|"));
 
     // Listed at the end until the next rebuild puts it in name order.
     QCOMPARE(textos(e->lvPastas), (QStringList{"Compras", "Sistema", "Vendas", "Estoque"}));
@@ -242,12 +237,12 @@ void tst_ExplorerRelatorios::renameFolder()
     selecionar(QStringLiteral("Compras"));
 
     // Read-only mode: a double click still renames.
-    respostasNome = {QStringLiteral(" "), QStringLiteral("Compras 2025")};
+    ui->textAnswers = {QStringLiteral(" "), QStringLiteral("Compras 2025")};
     e->RenomearPasta();
     QCOMPARE(mensagens.size(), 1);
     QCOMPARE(mensagens[0].texto, QStringLiteral("Nome de Pasta Inválido"));
     QCOMPARE(mensagens[0].caption, QStringLiteral("Validação"));
-    QCOMPARE(prompts.first(), QStringLiteral("Gerador de Relatórios|Nome da Pasta|Compras"));
+    QCOMPARE(prompt(0), QStringLiteral("Gerador de Relatórios|Nome da Pasta|Compras"));
     emit e->lvPastas->itemDoubleClicked(e->lvPastas->currentItem());
     QCOMPARE(mensagens.size(), 1);
     QCOMPARE(e->lvPastas->item(0)->text(), QStringLiteral("Compras 2025"));
@@ -263,7 +258,7 @@ void tst_ExplorerRelatorios::refusedRenameShowsMessageAndKeepsName()
         zv::fb::Attachment outro = bancoteste::conectar(*fb, banco);
         outro.executeAndCommit("DELETE FROM FR_PASTAS WHERE CODIGO = 5");
     }
-    respostasNome = {QStringLiteral("Compras 2025")};
+    ui->textAnswers = {QStringLiteral("Compras 2025")};
     e->RenomearPasta();
     QCOMPARE(mensagens.size(), 1);
     QVERIFY(!mensagens[0].texto.isEmpty());

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zvtest {
 
@@ -37,6 +38,9 @@ public:
         // fields and says whether it is accepted. An empty queue cancels.
         QStringList dialogs;
         QList<std::function<bool(QDialog &)>> dialogAnswers;
+        // Lines of text asked for, and the answers: an empty queue, or nothing, cancels.
+        QList<zv::TextRequest> textRequests;
+        QList<std::optional<QString>> textAnswers;
         // Called as each message shows, before it is answered: the state behind the box.
         std::function<void(const zv::MessageRequest &)> onMessage;
     };
@@ -84,6 +88,11 @@ private:
         {
             m_r->fileRequests << request;
             return m_r->files.isEmpty() ? QStringList() : m_r->files.takeFirst();
+        }
+        std::optional<QString> askText(QWidget *, const zv::TextRequest &request) override
+        {
+            m_r->textRequests << request;
+            return m_r->textAnswers.isEmpty() ? std::nullopt : m_r->textAnswers.takeFirst();
         }
         bool printDialog(QWidget *, QPrinter *printer) override
         {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -73,6 +74,15 @@ bool UiServices::printDialog(QWidget *parent, QPrinter *printer)
     if (printer && printer->toPage() > 0)
         dialog.setMinMax(1, printer->toPage());
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> UiServices::askText(QWidget *parent, const TextRequest &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, request.title, request.prompt, QLineEdit::Normal, request.text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 bool UiServices::runDialog(QDialog &dialog)

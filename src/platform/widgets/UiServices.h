@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QPrinter;
@@ -25,8 +26,16 @@ struct FileRequest {
     QString prompt;
 };
 
+// A line of text asked for: the dialog's caption, the text above the box and what the box starts
+// with.
+struct TextRequest {
+    QString title;
+    QString prompt;
+    QString text;
+};
+
 // Everything a window asks the user through a modal dialog: messages, the error box, file
-// choosers and the print dialog. The programs use the default object; a test replaces it with
+// choosers, a line of text and the print dialog. The programs use the default object; a test replaces it with
 // one that records and answers, since a modal dialog would block the test.
 class UiServices {
 public:
@@ -38,6 +47,8 @@ public:
     virtual void errorBox(QWidget *parent, const QString &text);
     // The chosen paths; empty when the user cancels. Open, Save and Folder give at most one.
     virtual QStringList chooseFiles(QWidget *parent, const FileRequest &request);
+    // The text as confirmed; nothing when the user cancels.
+    virtual std::optional<QString> askText(QWidget *parent, const TextRequest &request);
     // True when the user confirms printing on the printer as set up in the dialog. A page range
     // already set on the printer bounds the pages the dialog offers.
     virtual bool printDialog(QWidget *parent, QPrinter *printer);

@@ -5,6 +5,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/UiServices.h"
 #include "reports/core/uRelatoriosFR.h"
 #include "reports/ui/uJanelasRelatorio.h"
 #include "shared/ui/uSobre.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,21 +36,12 @@ constexpr int PapelImagem = Qt::UserRole + 1;
 const QString Validacao = QStringLiteral("Validação");
 const QString TituloPrompt = QStringLiteral("Gerador de Relatórios");
 
-TfExplorerRelatoriosFR::TPergunta &pergunta()
-{
-    static TfExplorerRelatoriosFR::TPergunta p;
-    return p;
-}
-
 bool perguntar(QWidget *parent, const QString &caption, const QString &prompt, QString &texto)
 {
-    if (pergunta())
-        return pergunta()(parent, caption, prompt, texto);
-    bool ok = false;
-    const QString resposta = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, texto, &ok);
-    if (ok)
-        texto = resposta;
-    return ok;
+    const std::optional<QString> resposta = zv::uiServices().askText(parent, {caption, prompt, texto});
+    if (resposta)
+        texto = *resposta;
+    return resposta.has_value();
 }
 
 // Folders and templates use the large list, reports the small one; made once, as the lists
@@ -152,11 +143,6 @@ QListWidget *listaIcones(QWidget *parent, const QString &nome)
 }
 
 } // namespace
-
-TfExplorerRelatoriosFR::TPergunta TfExplorerRelatoriosFR::SetPergunta(TPergunta p)
-{
-    return std::exchange(pergunta(), std::move(p));
-}
 
 TfExplorerRelatoriosFR::TfExplorerRelatoriosFR(const TLinhaComando &linhaComando, QWidget *parent)
     : QWidget(parent)

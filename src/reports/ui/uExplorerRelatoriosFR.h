@@ -31,8 +31,6 @@ public:
     ~TfExplorerRelatoriosFR() override;
 
     // The name prompts (caption, prompt, text in and out); true for OK. Replaceable for tests.
-    using TPergunta = std::function<bool(QWidget *, const QString &, const QString &, QString &)>;
-    static TPergunta SetPergunta(TPergunta pergunta);
 
     // Hooks the designer fill: altering a template (its name).
     std::function<void(const QString &)> OnAlterarModelo;
