@@ -151,7 +151,7 @@ Attachment Attachment::connect(Client &client, const ConnectionParams &params)
     const QByteArray cs = connectionString(params.server, params.database).toUtf8();
     // A failed attempt may have installed the library's handlers too (a local path loads the
     // embedded engine).
-    const auto depois = qScopeGuard([] { Client::attached(); });
+    const auto rearm = qScopeGuard([] { Client::attached(); });
     auto *att = call(client, [&](auto *st) {
         const unsigned len = dpb->getBufferLength(st);
         const unsigned char *buf = dpb->getBuffer(st);
@@ -172,7 +172,7 @@ Attachment Attachment::create(Client &client, const ConnectionParams &params, in
     const QByteArray cs = connectionString(params.server, params.database).toUtf8();
     // A failed attempt may have installed the library's handlers too (a local path loads the
     // embedded engine).
-    const auto depois = qScopeGuard([] { Client::attached(); });
+    const auto rearm = qScopeGuard([] { Client::attached(); });
     auto *att = call(client, [&](auto *st) {
         const unsigned len = dpb->getBufferLength(st);
         const unsigned char *buf = dpb->getBuffer(st);

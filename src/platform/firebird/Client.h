@@ -24,7 +24,8 @@ public:
 
     // After its first attachment the client library installs its own SIGINT/SIGTERM handlers.
     // A program that must still end on those signals sets a hook here (typically
-    // zv::os::quitOnTerminationSignals); it runs after every attachment attempt, failed ones included.
+    // zv::os::quitOnTerminationSignals); it runs after every attachment attempt, failed ones
+    // included.
     static void setAttachHook(std::function<void()> hook);
 
     QString libraryPath() const { return m_path; }

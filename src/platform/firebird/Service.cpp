@@ -49,7 +49,7 @@ Service Service::attach(Client &client, const ServiceParams &params)
     const QString server = params.server.trimmed();
     const QByteArray name = (server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr")).toUtf8();
     // A failed attempt may have installed the library's handlers too.
-    const auto depois = qScopeGuard([] { Client::attached(); });
+    const auto rearm = qScopeGuard([] { Client::attached(); });
     auto *svc = call(client, [&](auto *st) {
         const unsigned len = spb->getBufferLength(st);
         const unsigned char *buf = spb->getBuffer(st);

@@ -79,7 +79,8 @@ bool UiServices::printDialog(QWidget *parent, QPrinter *printer)
 std::optional<QString> UiServices::askText(QWidget *parent, const TextRequest &request)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, request.title, request.prompt, QLineEdit::Normal, request.text, &ok);
+    const QString text =
+        QInputDialog::getText(parent, request.title, request.prompt, QLineEdit::Normal, request.text, &ok);
     if (!ok)
         return std::nullopt;
     return text;

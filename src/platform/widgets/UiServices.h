@@ -35,8 +35,8 @@ struct TextRequest {
 };
 
 // Everything a window asks the user through a modal dialog: messages, the error box, file
-// choosers, a line of text and the print dialog. The programs use the default object; a test replaces it with
-// one that records and answers, since a modal dialog would block the test.
+// choosers, a line of text and the print dialog. The programs use the default object; a test
+// replaces it with one that records and answers, since a modal dialog would block the test.
 class UiServices {
 public:
     virtual ~UiServices();
