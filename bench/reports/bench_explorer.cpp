@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
         for (const QString &pasta : std::as_const(pastas)) {
             explorador.SelecionarPasta(pasta);
             explorador.lvRelatorios->viewport()->repaint();
-            linhasNossas += explorador.lvRelatorios->topLevelItemCount();
+            linhasNossas += explorador.lvRelatorios->model()->rowCount();
         }
         nosso = qMin(nosso, relogio.nsecsElapsed() / 1e9);
 

@@ -52,4 +52,4 @@ set term ; ^
 commit;
 SQL
 
-QT_QPA_PLATFORM=offscreen "$build/zv_bench_explorer" "$alvo" "$ZV_FB_USER" "$ZV_FB_PASSWORD" "$ZV_FB_CLIENTLIB" 3
+QT_QPA_PLATFORM=offscreen "$build/zv_bench_explorer" "$alvo" "$ZV_FB_USER" "$ZV_FB_PASSWORD" "$ZV_FB_CLIENTLIB" 7

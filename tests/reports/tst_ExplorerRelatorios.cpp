@@ -14,7 +14,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -44,11 +44,12 @@ QStringList textos(const QListWidget *lista)
     return saida;
 }
 
-QStringList linhasRelatorios(const QTreeWidget *lista)
+QStringList linhasRelatorios(const QTreeView *lista)
 {
+    const QAbstractItemModel *m = lista->model();
     QStringList saida;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        saida << lista->topLevelItem(i)->text(0) + u'|' + lista->topLevelItem(i)->text(1);
+    for (int i = 0; i < m->rowCount(); ++i)
+        saida << m->index(i, 0).data().toString() + u'|' + m->index(i, 1).data().toString();
     return saida;
 }
 
@@ -201,9 +202,15 @@ void tst_ExplorerRelatorios::systemFolderDisablesReportEditing()
     // The selected folder shows image 1, the others 0; the first report is selected with image 3.
     QCOMPARE(e->lvPastas->item(2)->data(Qt::UserRole + 1).toInt(), 1);
     QCOMPARE(e->lvPastas->item(0)->data(Qt::UserRole + 1).toInt(), 0);
-    QVERIFY(e->lvRelatorios->topLevelItem(0)->isSelected());
-    QCOMPARE(e->lvRelatorios->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 3);
-    QCOMPARE(e->lvRelatorios->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt(), 2);
+    const QAbstractItemModel *relatorios = e->lvRelatorios->model();
+    QVERIFY(e->lvRelatorios->selectionModel()->isRowSelected(0));
+    QCOMPARE(relatorios->index(0, 0).data(Qt::UserRole + 1).toInt(), 3);
+    QCOMPARE(relatorios->index(1, 0).data(Qt::UserRole + 1).toInt(), 2);
+    // Selecting the other report moves the selected image with it.
+    e->lvRelatorios->setCurrentIndex(relatorios->index(1, 0));
+    QCOMPARE(relatorios->index(0, 0).data(Qt::UserRole + 1).toInt(), 2);
+    QCOMPARE(relatorios->index(1, 0).data(Qt::UserRole + 1).toInt(), 3);
+    QCOMPARE(e->RelatorioSelecionado(), QStringLiteral("Vendas do Mês"));
 }
 
 void tst_ExplorerRelatorios::newFolder()
@@ -278,7 +285,7 @@ void tst_ExplorerRelatorios::deleteFolder()
     QCOMPARE(mensagens[0].icone, zv::MessageIcon::Information);
 
     selecionar(QStringLiteral("Vendas"));
-    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 2);
+    QCOMPARE(e->lvRelatorios->model()->rowCount(), 2);
     respostas = {zv::MessageResult::No, zv::MessageResult::Yes};
     e->ExcluirPasta();
     QCOMPARE(mensagens.size(), 2);
@@ -291,7 +298,7 @@ void tst_ExplorerRelatorios::deleteFolder()
     QCOMPARE(mensagens.size(), 3);
     QCOMPARE(textos(e->lvPastas), (QStringList{"Compras", "Sistema"}));
     QVERIFY(e->lvPastas->selectedItems().isEmpty());
-    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 0);
+    QCOMPARE(e->lvRelatorios->model()->rowCount(), 0);
     QCOMPARE(nomesPastas(*fb, banco), (QStringList{"Compras", "Sistema"}));
 }
 
@@ -300,11 +307,11 @@ void tst_ExplorerRelatorios::resizeClearsFolderSelection()
     TfExplorerRelatoriosFR *e = abrir(QStringLiteral("redimensionar"));
     QVERIFY2(e, "no server or window");
     selecionar(QStringLiteral("Vendas"));
-    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 2);
+    QCOMPARE(e->lvRelatorios->model()->rowCount(), 2);
 
     e->resize(e->width() + 40, e->height() + 20);
     QVERIFY(e->lvPastas->selectedItems().isEmpty());
-    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 2);
+    QCOMPARE(e->lvRelatorios->model()->rowCount(), 2);
 
     // A splitter move rebuilds the list too.
     selecionar(QStringLiteral("Compras"));
@@ -321,7 +328,7 @@ void tst_ExplorerRelatorios::closeStepsEmptyListsAndDisconnect()
     QVERIFY(e->Repositorio().Conexao().Conectada());
     e->close();
     QVERIFY(e->lvPastas->selectedItems().isEmpty());
-    QCOMPARE(e->lvRelatorios->topLevelItemCount(), 0);
+    QCOMPARE(e->lvRelatorios->model()->rowCount(), 0);
     QVERIFY(!e->Repositorio().cdsFolder().isActive());
     QVERIFY(!e->Repositorio().Conexao().Conectada());
 }
@@ -334,7 +341,7 @@ void tst_ExplorerRelatorios::startUpRunSelectsFolderAndReport()
     QVERIFY2(e, "no server or window");
     QTRY_COMPARE_WITH_TIMEOUT(e->Executor().RelatorioSelecionado, QStringLiteral("Comissões"), 10000);
     QCOMPARE(e->lvPastas->currentItem()->text(), QStringLiteral("Vendas"));
-    QCOMPARE(e->lvRelatorios->currentItem()->text(0), QStringLiteral("Comissões"));
+    QCOMPARE(e->lvRelatorios->currentIndex().data().toString(), QStringLiteral("Comissões"));
 }
 
 QTEST_MAIN(tst_ExplorerRelatorios)

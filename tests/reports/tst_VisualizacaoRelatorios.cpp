@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <memory>
@@ -132,10 +133,11 @@ void tst_VisualizacaoRelatorios::duploClique(const QString &relatorio)
 {
     TfExplorerRelatoriosFR *e = fExplorerRelatoriosFR;
     e->SelecionarPasta(QStringLiteral("Vendas"));
-    const auto itens = e->lvRelatorios->findItems(relatorio, Qt::MatchExactly);
+    const QAbstractItemModel *m = e->lvRelatorios->model();
+    const QModelIndexList itens = m->match(m->index(0, 0), Qt::DisplayRole, relatorio, 1, Qt::MatchExactly);
     QVERIFY(!itens.isEmpty());
-    e->lvRelatorios->setCurrentItem(itens.first());
-    const QRect r = e->lvRelatorios->visualItemRect(itens.first());
+    e->lvRelatorios->setCurrentIndex(itens.first());
+    const QRect r = e->lvRelatorios->visualRect(itens.first());
     QVERIFY2(r.isValid(), "report row not on screen");
     // A double click is a click followed by a double-click event on the same row.
     QTest::mouseClick(e->lvRelatorios->viewport(), Qt::LeftButton, {}, r.center());

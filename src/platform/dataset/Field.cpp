@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -273,11 +274,8 @@ QString displayText(const FieldDef &f, const QVariant &value)
 namespace {
 
 // Letters without accents and in one case, for the primary comparison of text.
-QString foldKey(const QString &s)
+QString foldKeySlow(const QString &s)
 {
-    // Plain ASCII has no accents to take off: skip the costly decomposition.
-    if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-        return s.toLower();
     const QString d = s.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(d.size());
@@ -285,6 +283,37 @@ QString foldKey(const QString &s)
         if (c.category() == QChar::Mark_NonSpacing)
             continue;
         out.append(c.toCaseFolded());
+    }
+    return out;
+}
+
+// Each Latin-1 character folded on its own (0 where that takes more or less than one character):
+// names in Western languages then fold without a decomposition per name, which cost more than the
+// rest of reading a row. Latin-1 holds no combining marks, so folding a character at a time gives
+// what folding the whole text gives.
+const std::array<char16_t, 256> &latin1Folds()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            const QString folded = foldKeySlow(QString(QChar(c)));
+            t[c] = folded.size() == 1 ? folded.at(0).unicode() : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+QString foldKey(const QString &s)
+{
+    const std::array<char16_t, 256> &folds = latin1Folds();
+    QString out(s.size(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 256 || folds[u] == 0)
+            return foldKeySlow(s);
+        *o++ = folds[u];
     }
     return out;
 }

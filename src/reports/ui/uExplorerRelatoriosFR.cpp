@@ -5,6 +5,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/PlainItemDelegate.h"
 #include "platform/widgets/UiServices.h"
 #include "reports/core/uRelatoriosFR.h"
 #include "reports/ui/uJanelasRelatorio.h"
@@ -21,7 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -84,6 +85,81 @@ void definirImagem(QListWidgetItem *item, int indice)
     item->setIcon(imagemGrande(indice));
 }
 
+} // namespace
+
+// The reports of the selected folder as the list shows them. The list holds what it was loaded
+// with (name, date and image per row), not the set, which moves on as the repository works.
+class TModeloRelatorios : public QAbstractTableModel {
+public:
+    struct Linha {
+        QString nome;
+        QVariant modificado;
+        int imagem = 2;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Carregar(QList<Linha> linhas)
+    {
+        beginResetModel();
+        FLinhas = std::move(linhas);
+        endResetModel();
+    }
+
+    QString Nome(int linha) const { return FLinhas.value(linha).nome; }
+
+    void DefinirImagem(int linha, int imagem)
+    {
+        if (FLinhas[linha].imagem == imagem)
+            return;
+        FLinhas[linha].imagem = imagem;
+        emit dataChanged(index(linha, 0), index(linha, 0), {Qt::DecorationRole, PapelImagem});
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(FLinhas.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= FLinhas.size())
+            return {};
+        const Linha &linha = FLinhas[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0 ? linha.nome : dataHora(linha.modificado);
+        case Qt::DecorationRole:
+            return index.column() == 0 ? QVariant(imagemPequena(linha.imagem)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return index.column() == 1 ? QVariant(int(Qt::AlignCenter)) : QVariant();
+        case PapelImagem:
+            return index.column() == 0 ? QVariant(linha.imagem) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal)
+            return {};
+        if (role == Qt::DisplayRole)
+            return section == 0 ? QStringLiteral("Nome do Relatório") : QStringLiteral("Data/Hora");
+        if (role == Qt::TextAlignmentRole && section == 1)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+
+private:
+    QList<Linha> FLinhas;
+};
+
+namespace {
+
 zv::GradientPanel *faixaTitulo(const QString &texto, int altura, QWidget *parent)
 {
     auto *faixa = new zv::GradientPanel(parent);
@@ -139,6 +215,9 @@ QListWidget *listaIcones(QWidget *parent, const QString &nome)
     l->setUniformItemSizes(true);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A folder selection repaints two folders, and their captions laid out by the style cost more
+    // than the rest of the selection.
+    l->setItemDelegate(new zv::PlainItemDelegate(l));
     return l;
 }
 
@@ -198,9 +277,12 @@ void TfExplorerRelatoriosFR::CriarTela()
     btnRelatorios = botaoRapido(QStringLiteral("Relatórios"), QStringLiteral("btnRelatorios"), this);
     btnNovoRelatorio = botaoRapido(QStringLiteral("Novo Relatório"), QStringLiteral("btnNovoRelatorio"), this);
     btnLocalizar = botaoRapido(QStringLiteral("Localizar"), QStringLiteral("btnLocalizar"), this);
-    lvRelatorios = new QTreeWidget(pnlRelatorios);
+    lvRelatorios = new QTreeView(pnlRelatorios);
     lvRelatorios->setObjectName(QStringLiteral("lvRelatorios"));
-    lvRelatorios->setHeaderLabels({QStringLiteral("Nome do Relatório"), QStringLiteral("Data/Hora")});
+    FModeloRelatorios = new TModeloRelatorios(lvRelatorios);
+    lvRelatorios->setModel(FModeloRelatorios);
+    // Selecting a folder repaints the whole list; the style's own item painting was most of it.
+    lvRelatorios->setItemDelegate(new zv::PlainItemDelegate(lvRelatorios));
     lvRelatorios->setRootIsDecorated(false);
     lvRelatorios->setUniformRowHeights(true);
     lvRelatorios->setSortingEnabled(false);
@@ -209,7 +291,6 @@ void TfExplorerRelatoriosFR::CriarTela()
     lvRelatorios->header()->setSectionsClickable(false);
     lvRelatorios->setColumnWidth(0, 369);
     lvRelatorios->setColumnWidth(1, 123);
-    lvRelatorios->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     auto *lr = new QVBoxLayout(pnlRelatorios);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(0);
@@ -323,8 +404,9 @@ void TfExplorerRelatoriosFR::CriarTela()
     connect(Splitter1, &QSplitter::splitterMoved, this, &TfExplorerRelatoriosFR::CarregarPastas);
     connect(lvPastas, &QListWidget::itemSelectionChanged, this, &TfExplorerRelatoriosFR::SelecaoPastaMudou);
     connect(lvPastas, &QListWidget::itemDoubleClicked, this, &TfExplorerRelatoriosFR::RenomearPasta);
-    connect(lvRelatorios, &QTreeWidget::itemSelectionChanged, this, &TfExplorerRelatoriosFR::SelecaoRelatorioMudou);
-    connect(lvRelatorios, &QTreeWidget::itemDoubleClicked, this, [this] { ExecutarRelatorio(true); });
+    connect(lvRelatorios->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfExplorerRelatoriosFR::SelecaoRelatorioMudou);
+    connect(lvRelatorios, &QTreeView::doubleClicked, this, [this] { ExecutarRelatorio(true); });
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { ExecutarRelatorio(true); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutarRelatorio(false); });
     connect(lvModelos, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
@@ -379,7 +461,7 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     zv::data::DataSet &pastas = FRepositorio->cdsFolder();
     if (!pastas.isActive())
         return;
-    lvRelatorios->clear();
+    FModeloRelatorios->Carregar({});
     const auto selecionadas = lvPastas->selectedItems();
     if (selecionadas.isEmpty()) {
         for (int i = 0; i < lvPastas->count(); ++i)
@@ -394,25 +476,19 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     zv::data::DataSet &itens = FRepositorio->cdsItem();
     const int nome = itens.fieldIndex(QStringLiteral("NOME"));
     const int modificado = itens.fieldIndex(QStringLiteral("MODIFICADO"));
-    const QIcon icone = imagemPequena(2);
-    QList<QTreeWidgetItem *> linhas;
+    QList<TModeloRelatorios::Linha> linhas;
     linhas.reserve(itens.recordCount());
-    for (int linha = 0; linha < itens.recordCount(); ++linha) {
-        auto *item = new QTreeWidgetItem({itens.valueAt(linha, nome).toString(), dataHora(itens.valueAt(linha, modificado))});
-        item->setTextAlignment(1, Qt::AlignCenter);
-        item->setIcon(0, icone);
-        item->setData(0, PapelImagem, 2);
-        linhas << item;
-    }
-    lvRelatorios->addTopLevelItems(linhas);
+    for (int linha = 0; linha < itens.recordCount(); ++linha)
+        linhas.append({itens.valueAt(linha, nome).toString(), itens.valueAt(linha, modificado)});
+    FModeloRelatorios->Carregar(std::move(linhas));
     itens.first();
 }
 
 void TfExplorerRelatoriosFR::SelecaoPastaMudou()
 {
     CarregarRelatorios();
-    if (lvRelatorios->topLevelItemCount() > 0)
-        lvRelatorios->setCurrentItem(lvRelatorios->topLevelItem(0));
+    if (FModeloRelatorios->rowCount() > 0)
+        lvRelatorios->setCurrentIndex(FModeloRelatorios->index(0, 0));
     // With no folder selected there is no folder to create reports in.
     const bool pode = FModoEdicao && !PastaSelecionada().isEmpty() && !FRepositorio->PastaAtualDoSistema();
     for (QWidget *w : {static_cast<QWidget *>(btnNovoRelatorio), static_cast<QWidget *>(btnLayout)})
@@ -423,14 +499,15 @@ void TfExplorerRelatoriosFR::SelecaoPastaMudou()
 
 void TfExplorerRelatoriosFR::SelecaoRelatorioMudou()
 {
-    for (int i = 0; i < lvRelatorios->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = lvRelatorios->topLevelItem(i);
-        const int indice = item->isSelected() ? 3 : 2;
-        if (item->data(0, PapelImagem).toInt() == indice)
-            continue;
-        item->setData(0, PapelImagem, indice);
-        item->setIcon(0, imagemPequena(indice));
-    }
+    const QItemSelectionModel *selecao = lvRelatorios->selectionModel();
+    for (int linha = 0; linha < FModeloRelatorios->rowCount(); ++linha)
+        FModeloRelatorios->DefinirImagem(linha, selecao->isRowSelected(linha) ? 3 : 2);
+}
+
+QString TfExplorerRelatoriosFR::RelatorioSelecionado() const
+{
+    const QModelIndexList linhas = lvRelatorios->selectionModel()->selectedRows();
+    return linhas.isEmpty() ? QString() : FModeloRelatorios->Nome(linhas.first().row());
 }
 
 void TfExplorerRelatoriosFR::SelecionarPasta(const QString &nome)
@@ -539,18 +616,18 @@ void TfExplorerRelatoriosFR::ExecucaoInicial()
     if (pastas.isEmpty())
         return;
     lvPastas->setCurrentItem(pastas.first());
-    const auto relatorios = lvRelatorios->findItems(FLinhaComando.RelatorioInicial(), Qt::MatchStartsWith);
+    const QModelIndexList relatorios = FModeloRelatorios->match(FModeloRelatorios->index(0, 0), Qt::DisplayRole,
+                                                                FLinhaComando.RelatorioInicial(), 1, Qt::MatchStartsWith);
     if (relatorios.isEmpty())
         return;
-    lvRelatorios->setCurrentItem(relatorios.first());
+    lvRelatorios->setCurrentIndex(relatorios.first());
     btnVisualizar->click();
 }
 
 void TfExplorerRelatoriosFR::ExecutarRelatorio(bool Visualizar)
 {
     zv::guarded(this, [&] {
-        const auto selecionados = lvRelatorios->selectedItems();
-        FExecutor->RelatorioSelecionado = selecionados.isEmpty() ? QString() : selecionados.first()->text(0);
+        FExecutor->RelatorioSelecionado = RelatorioSelecionado();
         FExecutor->ExecutarRelatorio(Visualizar);
     });
 }

@@ -17,7 +17,8 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
+class TModeloRelatorios;
 namespace zv {
 class GradientPanel;
 }
@@ -29,8 +30,6 @@ class TfExplorerRelatoriosFR : public QWidget, public IMensagensRepositorio {
 public:
     explicit TfExplorerRelatoriosFR(const TLinhaComando &linhaComando, QWidget *parent = nullptr);
     ~TfExplorerRelatoriosFR() override;
-
-    // The name prompts (caption, prompt, text in and out); true for OK. Replaceable for tests.
 
     // Hooks the designer fill: altering a template (its name).
     std::function<void(const QString &)> OnAlterarModelo;
@@ -45,13 +44,15 @@ public:
     void CarregarPastas();
     void CarregarRelatorios();
     void SelecionarPasta(const QString &nome);
+    // The name of the selected report; empty with none.
+    QString RelatorioSelecionado() const;
     void NovaPasta();
     void RenomearPasta();
     void ExcluirPasta();
 
     // Widgets other windows and tests reach.
     QListWidget *lvPastas;
-    QTreeWidget *lvRelatorios;
+    QTreeView *lvRelatorios;
     QListWidget *lvModelos;
     QSplitter *Splitter1;
     QSplitter *Splitter2;
@@ -83,6 +84,7 @@ private:
     // The runs' report objects stay with this window; the runner goes before the repository.
     std::unique_ptr<TJanelasRelatorio> FJanelasRelatorio;
     std::unique_ptr<TRelatoriosFR> FExecutor;
+    TModeloRelatorios *FModeloRelatorios;
     bool FModoEdicao = false;
     bool FExecucaoInicialFeita = false;
 };

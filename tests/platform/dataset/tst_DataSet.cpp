@@ -55,6 +55,8 @@ private slots:
     void indexOrder();
     void indexCollation_data();
     void indexCollation();
+    void collationKeyFoldsAccentsAndCase_data();
+    void collationKeyFoldsAccentsAndCase();
     void twoFieldIndex();
     void indexDefinitionsAndNames();
     void changeLogOperations();
@@ -245,6 +247,26 @@ void tst_DataSet::indexCollation()
     ds.addIndexDef({"idx", {"NOME"}, false, caseInsensitive});
     ds.setIndexName("idx");
     QCOMPARE(codes(ds), expected);
+}
+
+void tst_DataSet::collationKeyFoldsAccentsAndCase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("ascii") << "Vendas do Mês 2" << "vendas do mes 2";
+    QTest::newRow("latin-1 accents") << "ÁÉÍÓÚ àèìòù ÂÊÔ ãõ Çç Ñ Ü" << "aeiou aeiou aeo ao cc n u";
+    QTest::newRow("latin-1 letters without a base letter stay") << "Æsir Straße Ø" << "æsir straße ø";
+    // Beyond Latin-1, and accents written as combining marks, fold the same way.
+    QTest::newRow("combining mark") << QStringLiteral("E\u0301lia") << "elia";
+    QTest::newRow("latin extended") << QStringLiteral("\u014Csaka \u0141\u00F3d\u017A") << QStringLiteral("osaka \u0142odz");
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_DataSet::collationKeyFoldsAccentsAndCase()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QCOMPARE(zv::data::collationKey(text), key);
 }
 
 void tst_DataSet::twoFieldIndex()
