@@ -88,8 +88,7 @@ Lines layOut(QTextLayout &layout, const QString &text, const QStyleOptionViewIte
     QString kept = text.left(start);
     kept += QFontMetrics(layout.font()).elidedText(text.mid(start).simplified(), option.textElideMode, width);
     layout.setText(kept);
-    textOption.setWrapMode(QTextOption::NoWrap);
-    y = used = 0;
+    y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);

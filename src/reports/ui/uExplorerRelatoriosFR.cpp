@@ -461,27 +461,30 @@ void TfExplorerRelatoriosFR::CarregarRelatorios()
     zv::data::DataSet &pastas = FRepositorio->cdsFolder();
     if (!pastas.isActive())
         return;
-    FModeloRelatorios->Carregar({});
     const auto selecionadas = lvPastas->selectedItems();
-    if (selecionadas.isEmpty()) {
-        for (int i = 0; i < lvPastas->count(); ++i)
-            definirImagem(lvPastas->item(i), 0);
+    const QListWidgetItem *marcada = selecionadas.isEmpty() ? nullptr : selecionadas.first();
+    for (int i = 0; i < lvPastas->count(); ++i)
+        definirImagem(lvPastas->item(i), lvPastas->item(i) == marcada ? 1 : 0);
+    if (!marcada || !TRepositorioRelatorios::LocalizarPorNome(pastas, marcada->text())) {
+        FModeloRelatorios->Carregar({});
         return;
     }
-    for (int i = 0; i < lvPastas->count(); ++i)
-        definirImagem(lvPastas->item(i), lvPastas->item(i)->isSelected() ? 1 : 0);
-    if (!TRepositorioRelatorios::LocalizarPorNome(pastas, selecionadas.first()->text()))
-        return;
-    FRepositorio->AbrirRelatorios(pastas.value(QStringLiteral("CODIGO")).toInt());
-    zv::data::DataSet &itens = FRepositorio->cdsItem();
-    const int nome = itens.fieldIndex(QStringLiteral("NOME"));
-    const int modificado = itens.fieldIndex(QStringLiteral("MODIFICADO"));
+    // The list is filled once, with the new rows; a folder that cannot be read shows none.
     QList<TModeloRelatorios::Linha> linhas;
-    linhas.reserve(itens.recordCount());
-    for (int linha = 0; linha < itens.recordCount(); ++linha)
-        linhas.append({itens.valueAt(linha, nome).toString(), itens.valueAt(linha, modificado)});
+    try {
+        FRepositorio->AbrirRelatorios(pastas.value(QStringLiteral("CODIGO")).toInt());
+        zv::data::DataSet &itens = FRepositorio->cdsItem();
+        const int nome = itens.fieldIndex(QStringLiteral("NOME"));
+        const int modificado = itens.fieldIndex(QStringLiteral("MODIFICADO"));
+        linhas.reserve(itens.recordCount());
+        for (int linha = 0; linha < itens.recordCount(); ++linha)
+            linhas.append({itens.valueAt(linha, nome).toString(), itens.valueAt(linha, modificado)});
+        itens.first();
+    } catch (...) {
+        FModeloRelatorios->Carregar({});
+        throw;
+    }
     FModeloRelatorios->Carregar(std::move(linhas));
-    itens.first();
 }
 
 void TfExplorerRelatoriosFR::SelecaoPastaMudou()
