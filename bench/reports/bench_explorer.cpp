@@ -4,12 +4,12 @@
 #include "platform/firebird/Attachment.h"
 #include "platform/firebird/Client.h"
 #include "platform/firebird/Statement.h"
+#include "platform/widgets/FlatListView.h"
 #include "reports/ui/uExplorerRelatoriosFR.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QTreeView>
 
 #include <cstdio>
 

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/DataSet.h"
 #include "platform/firebird/Statement.h"
+#include "platform/widgets/FlatListView.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
 #include "support/UiServicesDouble.h"
@@ -14,7 +15,6 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <memory>
 
@@ -44,7 +44,7 @@ QStringList textos(const QListWidget *lista)
     return saida;
 }
 
-QStringList linhasRelatorios(const QTreeView *lista)
+QStringList linhasRelatorios(const zv::FlatListView *lista)
 {
     const QAbstractItemModel *m = lista->model();
     QStringList saida;
@@ -203,11 +203,11 @@ void tst_ExplorerRelatorios::systemFolderDisablesReportEditing()
     QCOMPARE(e->lvPastas->item(2)->data(Qt::UserRole + 1).toInt(), 1);
     QCOMPARE(e->lvPastas->item(0)->data(Qt::UserRole + 1).toInt(), 0);
     const QAbstractItemModel *relatorios = e->lvRelatorios->model();
-    QVERIFY(e->lvRelatorios->selectionModel()->isRowSelected(0));
+    QCOMPARE(e->lvRelatorios->currentRow(), 0);
     QCOMPARE(relatorios->index(0, 0).data(Qt::UserRole + 1).toInt(), 3);
     QCOMPARE(relatorios->index(1, 0).data(Qt::UserRole + 1).toInt(), 2);
     // Selecting the other report moves the selected image with it.
-    e->lvRelatorios->setCurrentIndex(relatorios->index(1, 0));
+    e->lvRelatorios->setCurrentRow(1);
     QCOMPARE(relatorios->index(0, 0).data(Qt::UserRole + 1).toInt(), 2);
     QCOMPARE(relatorios->index(1, 0).data(Qt::UserRole + 1).toInt(), 3);
     QCOMPARE(e->RelatorioSelecionado(), QStringLiteral("Vendas do Mês"));

@@ -1,6 +1,7 @@
 #include "BancoRepositorio.h"
 
 #include "platform/report/preview/Preview.h"
+#include "platform/widgets/FlatListView.h"
 #include "reports/core/uRelatoriosFR.h"
 #include "reports/ui/uExplorerRelatoriosFR.h"
 #include "reports/ui/uPrincipal.h"
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include <memory>
@@ -136,8 +136,8 @@ void tst_VisualizacaoRelatorios::duploClique(const QString &relatorio)
     const QAbstractItemModel *m = e->lvRelatorios->model();
     const QModelIndexList itens = m->match(m->index(0, 0), Qt::DisplayRole, relatorio, 1, Qt::MatchExactly);
     QVERIFY(!itens.isEmpty());
-    e->lvRelatorios->setCurrentIndex(itens.first());
-    const QRect r = e->lvRelatorios->visualRect(itens.first());
+    e->lvRelatorios->setCurrentRow(itens.first().row());
+    const QRect r = e->lvRelatorios->rowRect(itens.first().row());
     QVERIFY2(r.isValid(), "report row not on screen");
     // A double click is a click followed by a double-click event on the same row.
     QTest::mouseClick(e->lvRelatorios->viewport(), Qt::LeftButton, {}, r.center());

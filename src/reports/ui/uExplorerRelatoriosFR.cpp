@@ -3,6 +3,7 @@
 #include "platform/core/DayNumber.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/FlatListView.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/PlainItemDelegate.h"
@@ -22,7 +23,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -277,18 +277,13 @@ void TfExplorerRelatoriosFR::CriarTela()
     btnRelatorios = botaoRapido(QStringLiteral("Relatórios"), QStringLiteral("btnRelatorios"), this);
     btnNovoRelatorio = botaoRapido(QStringLiteral("Novo Relatório"), QStringLiteral("btnNovoRelatorio"), this);
     btnLocalizar = botaoRapido(QStringLiteral("Localizar"), QStringLiteral("btnLocalizar"), this);
-    lvRelatorios = new QTreeView(pnlRelatorios);
+    // Selecting a folder changes every row of this list: a flat view repaints it and does nothing
+    // else (a tree view also laid out rows and header and followed a selection model).
+    lvRelatorios = new zv::FlatListView(pnlRelatorios);
     lvRelatorios->setObjectName(QStringLiteral("lvRelatorios"));
     FModeloRelatorios = new TModeloRelatorios(lvRelatorios);
     lvRelatorios->setModel(FModeloRelatorios);
-    // Selecting a folder repaints the whole list; the style's own item painting was most of it.
-    lvRelatorios->setItemDelegate(new zv::PlainItemDelegate(lvRelatorios));
-    lvRelatorios->setRootIsDecorated(false);
-    lvRelatorios->setUniformRowHeights(true);
-    lvRelatorios->setSortingEnabled(false);
     lvRelatorios->setIconSize(QSize(16, 16));
-    lvRelatorios->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvRelatorios->header()->setSectionsClickable(false);
     lvRelatorios->setColumnWidth(0, 369);
     lvRelatorios->setColumnWidth(1, 123);
     auto *lr = new QVBoxLayout(pnlRelatorios);
@@ -404,9 +399,8 @@ void TfExplorerRelatoriosFR::CriarTela()
     connect(Splitter1, &QSplitter::splitterMoved, this, &TfExplorerRelatoriosFR::CarregarPastas);
     connect(lvPastas, &QListWidget::itemSelectionChanged, this, &TfExplorerRelatoriosFR::SelecaoPastaMudou);
     connect(lvPastas, &QListWidget::itemDoubleClicked, this, &TfExplorerRelatoriosFR::RenomearPasta);
-    connect(lvRelatorios->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfExplorerRelatoriosFR::SelecaoRelatorioMudou);
-    connect(lvRelatorios, &QTreeView::doubleClicked, this, [this] { ExecutarRelatorio(true); });
+    connect(lvRelatorios, &zv::FlatListView::currentRowChanged, this, &TfExplorerRelatoriosFR::SelecaoRelatorioMudou);
+    connect(lvRelatorios, &zv::FlatListView::activated, this, [this] { ExecutarRelatorio(true); });
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { ExecutarRelatorio(true); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutarRelatorio(false); });
     connect(lvModelos, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
@@ -491,7 +485,7 @@ void TfExplorerRelatoriosFR::SelecaoPastaMudou()
 {
     CarregarRelatorios();
     if (FModeloRelatorios->rowCount() > 0)
-        lvRelatorios->setCurrentIndex(FModeloRelatorios->index(0, 0));
+        lvRelatorios->setCurrentRow(0);
     // With no folder selected there is no folder to create reports in.
     const bool pode = FModoEdicao && !PastaSelecionada().isEmpty() && !FRepositorio->PastaAtualDoSistema();
     for (QWidget *w : {static_cast<QWidget *>(btnNovoRelatorio), static_cast<QWidget *>(btnLayout)})
@@ -502,15 +496,14 @@ void TfExplorerRelatoriosFR::SelecaoPastaMudou()
 
 void TfExplorerRelatoriosFR::SelecaoRelatorioMudou()
 {
-    const QItemSelectionModel *selecao = lvRelatorios->selectionModel();
+    const int atual = lvRelatorios->currentRow();
     for (int linha = 0; linha < FModeloRelatorios->rowCount(); ++linha)
-        FModeloRelatorios->DefinirImagem(linha, selecao->isRowSelected(linha) ? 3 : 2);
+        FModeloRelatorios->DefinirImagem(linha, linha == atual ? 3 : 2);
 }
 
 QString TfExplorerRelatoriosFR::RelatorioSelecionado() const
 {
-    const QModelIndexList linhas = lvRelatorios->selectionModel()->selectedRows();
-    return linhas.isEmpty() ? QString() : FModeloRelatorios->Nome(linhas.first().row());
+    return FModeloRelatorios->Nome(lvRelatorios->currentRow());
 }
 
 void TfExplorerRelatoriosFR::SelecionarPasta(const QString &nome)
@@ -623,7 +616,7 @@ void TfExplorerRelatoriosFR::ExecucaoInicial()
                                                                 FLinhaComando.RelatorioInicial(), 1, Qt::MatchStartsWith);
     if (relatorios.isEmpty())
         return;
-    lvRelatorios->setCurrentIndex(relatorios.first());
+    lvRelatorios->setCurrentRow(relatorios.first().row());
     btnVisualizar->click();
 }
 

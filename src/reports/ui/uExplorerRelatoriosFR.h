@@ -17,11 +17,11 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolButton;
-class QTreeView;
 class TModeloRelatorios;
 namespace zv {
+class FlatListView;
 class GradientPanel;
-}
+} // namespace zv
 
 // The report generator's working window: folders, the reports of the selected folder and the
 // templates, with the folder commands.
@@ -52,7 +52,7 @@ public:
 
     // Widgets other windows and tests reach.
     QListWidget *lvPastas;
-    QTreeView *lvRelatorios;
+    zv::FlatListView *lvRelatorios;
     QListWidget *lvModelos;
     QSplitter *Splitter1;
     QSplitter *Splitter2;
