@@ -2,6 +2,8 @@
 
 #include "platform/widgets/PlainItemDelegate.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,10 +14,120 @@
 
 namespace zv {
 
+namespace {
+
+// One row for screen readers: its cells' texts, whether it is the current one, where it is.
+class RowAccessible : public QAccessibleInterface {
+public:
+    RowAccessible(FlatListView *view, int row) : m_view(view), m_row(row) {}
+
+    bool isValid() const override { return m_view && m_view->model() && m_row < m_view->model()->rowCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return {};
+        QStringList cells;
+        for (int column = 0; column < m_view->model()->columnCount(); ++column)
+            cells << m_view->model()->index(m_row, column).data().toString();
+        return cells.join(QStringLiteral(", "));
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_view->rowRect(m_row);
+        return QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.selectable = s.focusable = true;
+        if (!isValid())
+            return s;
+        s.selected = m_row == m_view->currentRow();
+        s.focused = s.selected && m_view->hasFocus();
+        s.invisible = !m_view->viewport()->rect().intersects(m_view->rowRect(m_row));
+        return s;
+    }
+
+    int row() const { return m_row; }
+
+private:
+    QPointer<FlatListView> m_view;
+    int m_row;
+};
+
+// The list for screen readers: its rows as list items.
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(FlatListView *view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~ListAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    FlatListView *view() const { return static_cast<FlatListView *>(widget()); }
+    int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        auto found = m_rows.constFind(index);
+        if (found == m_rows.cend())
+            found = m_rows.insert(index, QAccessible::registerAccessibleInterface(new RowAccessible(view(), index)));
+        return QAccessible::accessibleInterface(*found);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || child->role() != QAccessible::ListItem || child->parent() != this)
+            return -1;
+        return static_cast<const RowAccessible *>(child)->row();
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return child(view()->rowAt(view()->viewport()->mapFromGlobal(QPoint(x, y)).y()));
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        return view()->hasFocus() ? child(view()->currentRow()) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
+{
+    if (auto *view = qobject_cast<FlatListView *>(object))
+        return new ListAccessible(view);
+    return nullptr;
+}
+
+} // namespace
+
 FlatListView::FlatListView(QWidget *parent)
     : QAbstractScrollArea(parent), m_ownDelegate(new PlainItemDelegate(this)), m_delegate(m_ownDelegate),
       m_header(new QHeaderView(Qt::Horizontal, this)), m_titles(new QStandardItemModel(this))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -150,6 +262,16 @@ void FlatListView::setCurrentRow(int row)
     m_current = row;
     updateRow(previous);
     updateRow(row);
+    if (row >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent selection(this, QAccessible::Selection);
+        selection.setChild(row);
+        QAccessible::updateAccessibility(&selection);
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(row);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
     emit currentRowChanged(row);
 }
 

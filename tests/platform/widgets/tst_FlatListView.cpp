@@ -1,5 +1,6 @@
 #include "platform/widgets/FlatListView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -44,6 +45,7 @@ private slots:
     void removedAndInsertedRowsKeepTheCurrentOne();
     void headerShowsTheModelsTitles();
     void rowsAreAsTallAsATreeViewsAndTheCurrentOneIsHighlighted();
+    void screenReadersSeeTheRows();
 
 private:
     QStandardItemModel m_model;
@@ -215,6 +217,27 @@ void tst_FlatListView::rowsAreAsTallAsATreeViewsAndTheCurrentOneIsHighlighted()
     const QColor highlight = m_view->palette().color(QPalette::Active, QPalette::Highlight);
     QCOMPARE(QColor(image.pixel(second.right() - 2, second.center().y())), highlight);
     QVERIFY(QColor(image.pixel(second.right() - 2, m_view->rowRect(0).center().y())) != highlight);
+}
+
+void tst_FlatListView::screenReadersSeeTheRows()
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view.get());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), Nomes.size());
+    m_view->setCurrentRow(1);
+    QAccessibleInterface *second = list->child(1);
+    QVERIFY(second);
+    QCOMPARE(second->text(QAccessible::Name), QStringLiteral("Comissões, 01/02/2026 10:00"));
+    QVERIFY(second->state().selected);
+    QVERIFY(!list->child(0)->state().selected);
+    QCOMPARE(list->indexOfChild(second), 1);
+    QCOMPARE(list->focusChild(), second);
+    QCOMPARE(list->childAt(second->rect().center().x(), second->rect().center().y()), second);
+    // A row past the end is gone once the rows are fewer.
+    fill(m_model, Nomes.mid(0, 1));
+    QCOMPARE(list->childCount(), 1);
+    QVERIFY(!second->isValid());
 }
 
 QTEST_MAIN(tst_FlatListView)
