@@ -342,9 +342,9 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         const QStringList bad{"x\r\nDELE a", "x\nDELE a", QString("x") + QChar(0) + "y", "x\x01", "x\x7f"};
-        for (const QString &field : {"host", "user", "password"})
+        for (const char *field : {"host", "user", "password"})
             for (int i = 0; i < bad.size(); ++i)
-                QTest::addRow("%s %d", qPrintable(field), i) << field << bad.at(i);
+                QTest::addRow("%s %d", field, i) << QString::fromLatin1(field) << bad.at(i);
     }
     void controlCharactersInTheAccountAreRefused()
     {
