@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -39,8 +40,10 @@ void UiServices::errorBox(QWidget *parent, const QString &text)
     message(parent, MessageRequest{text, applicationTitle(), MessageIcon::Error, MessageButtons::Ok});
 }
 
-QStringList UiServices::chooseFiles(QWidget *parent, const FileRequest &request)
+QStringList UiServices::chooseFiles(QWidget *parent, const FileRequest &asked)
 {
+    FileRequest request = asked;
+    request.folder = existingFolder(asked.folder);
     const QString filter = qtFileFilter(request.filter);
     switch (request.kind) {
     case FileRequest::Open: {
@@ -101,6 +104,20 @@ std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> services)
     std::unique_ptr<UiServices> previous = std::move(slot());
     slot() = services ? std::move(services) : std::make_unique<UiServices>();
     return previous;
+}
+
+QString existingFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return {};
+        path = parent;
+    }
+    return path;
 }
 
 QString qtFileFilter(const QString &filter)

@@ -63,4 +63,8 @@ std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> services);
 // "Text|*.a;*.b|..." pairs into Qt's "Text (*.a *.b);;..." list.
 QString qtFileFilter(const QString &filter);
 
+// The folder itself when it exists, else its nearest parent that does; empty when none does (a
+// removed drive or share). Choosers start there rather than wherever the dialog falls back to.
+QString existingFolder(const QString &folder);
+
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "platform/widgets/UiServices.h"
 #include "support/UiServicesDouble.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_UiServices : public QObject {
@@ -24,8 +25,9 @@ private slots:
         zv::showNotice(nullptr, zv::MessageRequest{QStringLiteral("Aguarde"), QStringLiteral("Backup")});
         zv::showErrorBox(nullptr, QStringLiteral("Falhou"));
         zv::guarded(nullptr, [] { throw zv::Error(QStringLiteral("Disco cheio")); });
-        const QStringList escolhidos =
-            zv::uiServices().chooseFiles(nullptr, {zv::FileRequest::Open, QStringLiteral("Abrir")});
+        zv::FileRequest abrir;
+        abrir.title = QStringLiteral("Abrir");
+        const QStringList escolhidos = zv::uiServices().chooseFiles(nullptr, abrir);
         QVERIFY(zv::uiServices().printDialog(nullptr, nullptr));
 
         QCOMPARE(ui->messages.size(), 2);
@@ -68,6 +70,28 @@ private slots:
         QFETCH(QString, filtro);
         QFETCH(QString, qt);
         QCOMPARE(zv::qtFileFilter(filtro), qt);
+    }
+
+    void choosersStartInTheNearestFolderThatExists_data()
+    {
+        QTest::addColumn<QString>("asked");    // under a temporary folder holding a/b
+        QTest::addColumn<QString>("expected"); // under the same folder; "-" for none
+        QTest::addRow("existing") << "a/b" << "a/b";
+        QTest::addRow("removed below an existing one") << "a/b/gone/deeper" << "a/b";
+        QTest::addRow("trailing separator") << "a/gone/" << "a";
+        QTest::addRow("a file in the way") << "a/b/file.txt/x" << "a/b";
+    }
+    void choosersStartInTheNearestFolderThatExists()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b")));
+        QFile file(root.filePath(QStringLiteral("a/b/file.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(zv::existingFolder(root.filePath(asked)), QDir::cleanPath(root.filePath(expected)));
+        QCOMPARE(zv::existingFolder(QString()), QString());
     }
 };
 
