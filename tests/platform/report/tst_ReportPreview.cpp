@@ -83,6 +83,31 @@ private slots:
         QCOMPARE(s.preview.zoomMode(), Preview::ZoomMode::WholePage);
     }
 
+    void manyPagesStandInTheMiddleOfTheView()
+    {
+        ListReport list(1000);
+        Shown s;
+        s.preview.resize(1200, 500);
+        s.preview.showReport(list.report, list.options);
+        QTRY_VERIFY(s.preview.pageCount() > 8);
+        s.preview.setZoomMode(Preview::ZoomMode::ManyPages);
+        // Along a line through the first row of pages: white paper between grey margins.
+        const QImage shot = s.preview.view()->viewport()->grab().toImage();
+        const int y = shot.height() / 2;
+        int left = -1, right = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            if (QColor(shot.pixel(x, y)) == Qt::white) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        QVERIFY2(left > 0, "no page on the line");
+        const int spare = shot.width() - 1 - right;
+        QVERIFY2(qAbs(left - spare) <= 2, qPrintable(QStringLiteral("%1 left, %2 right").arg(left).arg(spare)));
+        QVERIFY(right - left > shot.width() / 2); // several pages a row
+    }
+
     void goingToAPageIsClampedAndSignalled_data()
     {
         QTest::addColumn<int>("asked");

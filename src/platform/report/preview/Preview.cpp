@@ -129,9 +129,11 @@ void PageView::relayout()
 QRect PageView::pageRect(int index) const
 {
     QPoint p = m_positions[index];
-    // A single column stands in the middle of a wider view.
+    // A single column stands in the middle of a wider view, and so does a grid of pages.
     if (m_columns == 1)
         p.setX(qMax(kGap, (viewport()->width() - int(m_sizes[index].width() * m_zoom)) / 2));
+    else
+        p.rx() += qMax(0, (viewport()->width() - m_contentSize.width()) / 2);
     return QRect(p, (m_sizes[index] * m_zoom).toSize());
 }
 
