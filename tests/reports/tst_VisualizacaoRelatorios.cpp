@@ -82,7 +82,7 @@ class tst_VisualizacaoRelatorios : public QObject {
 private slots:
     void cleanup();
     void doubleClickOpensPreviewInTheFrameWithItsButton();
-    void twoRunsOfOneReportGiveTwoWindows();
+    void eachRunOfOneReportGivesItsWindow();
     void startUpRunEndsInPreview();
     void closingTheExplorerStopsTheFillAndVoltarDoesNotFail();
     void missingParameterIsToldAndNothingShows();
@@ -181,20 +181,24 @@ void tst_VisualizacaoRelatorios::doubleClickOpensPreviewInTheFrameWithItsButton(
     QVERIFY(!p->pnlJanelas->isVisible());
 }
 
-void tst_VisualizacaoRelatorios::twoRunsOfOneReportGiveTwoWindows()
+void tst_VisualizacaoRelatorios::eachRunOfOneReportGivesItsWindow()
 {
     TfPrincipal *p = abrir(QStringLiteral("duas"));
     QVERIFY2(p, "no server or window");
     duploClique(QStringLiteral("Clientes por Cidade"));
     fExplorerRelatoriosFR->btnVisualizar->click();
+    // Enter on the list runs the report as a double click does.
+    QTest::keyClick(fExplorerRelatoriosFR->lvRelatorios, Qt::Key_Return);
     const QList<TfVisualizarImpressao *> vs = previews(*p);
-    QCOMPARE(vs.size(), 2);
+    QCOMPARE(vs.size(), 3);
     QCOMPARE(vs[0]->objectName(), QStringLiteral("fVisualizarImpressao"));
     QCOMPARE(vs[1]->objectName(), QStringLiteral("fVisualizarImpressao_1"));
+    QCOMPARE(vs[2]->objectName(), QStringLiteral("fVisualizarImpressao_2"));
     QVERIFY(vs[0]->frxPreview1->report() != vs[1]->frxPreview1->report());
     QCOMPARE(vs[1]->frxPreview1->pageCount(), 1);
-    QCOMPARE(p->Janelas().Quantidade(), 3);
-    QVERIFY(p->Janelas().Item(2)->Botao()->isChecked());
+    QCOMPARE(vs[2]->lbLayout->text(), QStringLiteral("Clientes por Cidade"));
+    QCOMPARE(p->Janelas().Quantidade(), 4);
+    QVERIFY(p->Janelas().Item(3)->Botao()->isChecked());
 }
 
 void tst_VisualizacaoRelatorios::startUpRunEndsInPreview()
