@@ -21,10 +21,16 @@ class RowAccessible : public QAccessibleInterface {
 public:
     RowAccessible(FlatListView *view, int row) : m_view(view), m_row(row) {}
 
-    bool isValid() const override { return m_view && m_view->model() && m_row < m_view->model()->rowCount(); }
+    bool isValid() const override
+    {
+        return m_view && m_view->model() && m_row < m_view->model()->rowCount();
+    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_view);
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -88,7 +94,8 @@ public:
             return nullptr;
         auto found = m_rows.constFind(index);
         if (found == m_rows.cend())
-            found = m_rows.insert(index, QAccessible::registerAccessibleInterface(new RowAccessible(view(), index)));
+            found = m_rows.insert(
+                index, QAccessible::registerAccessibleInterface(new RowAccessible(view(), index)));
         return QAccessible::accessibleInterface(*found);
     }
 
@@ -123,8 +130,9 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 } // namespace
 
 FlatListView::FlatListView(QWidget *parent)
-    : QAbstractScrollArea(parent), m_ownDelegate(new PlainItemDelegate(this)), m_delegate(m_ownDelegate),
-      m_header(new QHeaderView(Qt::Horizontal, this)), m_titles(new QStandardItemModel(this))
+    : QAbstractScrollArea(parent), m_ownDelegate(new PlainItemDelegate(this)),
+      m_delegate(m_ownDelegate), m_header(new QHeaderView(Qt::Horizontal, this)),
+      m_titles(new QStandardItemModel(this))
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(factoryInstalled);
@@ -223,7 +231,8 @@ int FlatListView::rowHeight() const
         sample.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
         sample.decorationSize = m_iconSize;
         sample.decorationPosition = QStyleOptionViewItem::Left;
-        m_rowHeight = qMax(1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), this).height());
+        m_rowHeight = qMax(
+            1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), this).height());
     }
     return m_rowHeight;
 }
@@ -240,7 +249,8 @@ QRect FlatListView::rowRect(int row) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    return QRect(0, row * rowHeight() - verticalScrollBar()->value(), viewport()->width(), rowHeight());
+    return QRect(0, row * rowHeight() - verticalScrollBar()->value(), viewport()->width(),
+                 rowHeight());
 }
 
 void FlatListView::setCurrentRow(int row)
@@ -323,7 +333,8 @@ void FlatListView::copyTitles()
     const int columns = m_model ? m_model->columnCount() : 0;
     m_titles->setColumnCount(columns);
     for (int c = 0; c < columns; ++c) {
-        auto *title = new QStandardItem(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        auto *title =
+            new QStandardItem(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         const QVariant alignment = m_model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
         if (alignment.isValid())
             title->setTextAlignment(Qt::Alignment(alignment.toInt()));
@@ -391,7 +402,8 @@ void FlatListView::paintEvent(QPaintEvent *event)
         for (int column = 0; column < columns; ++column) {
             if (m_header->isSectionHidden(column))
                 continue;
-            const QRect cell(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column), height);
+            const QRect cell(m_header->sectionViewportPosition(column), y,
+                             m_header->sectionSize(column), height);
             if (!cell.intersects(dirty))
                 continue;
             QStyleOptionViewItem option(base);
@@ -425,12 +437,24 @@ void FlatListView::keyPressEvent(QKeyEvent *event)
     const int current = m_current;
     int target = -2;
     switch (event->key()) {
-    case Qt::Key_Up: target = current < 0 ? 0 : current - 1; break;
-    case Qt::Key_Down: target = current + 1; break;
-    case Qt::Key_PageUp: target = current - page; break;
-    case Qt::Key_PageDown: target = current < 0 ? page - 1 : current + page; break;
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = rows - 1; break;
+    case Qt::Key_Up:
+        target = current < 0 ? 0 : current - 1;
+        break;
+    case Qt::Key_Down:
+        target = current + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = current - page;
+        break;
+    case Qt::Key_PageDown:
+        target = current < 0 ? page - 1 : current + page;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = rows - 1;
+        break;
     case Qt::Key_Enter:
     case Qt::Key_Return:
         if (current < 0) {
@@ -441,7 +465,8 @@ void FlatListView::keyPressEvent(QKeyEvent *event)
         return;
     default: {
         const QString text = event->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        if (!text.isEmpty() && text.at(0).isPrint()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             && keyboardSearch(text))
             return;
         QAbstractScrollArea::keyPressEvent(event);
@@ -526,7 +551,8 @@ void FlatListView::changeEvent(QEvent *event)
     case QEvent::PaletteChange:
         viewport()->update();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -46,16 +46,18 @@ struct Lines {
 
 // Lays `text` out in lines of `width` (one line unless wrapping) and elides what does not fit in
 // `height`.
-Lines layOut(QTextLayout &layout, const QString &text, const QStyleOptionViewItem &option, Qt::Alignment alignment,
-              int width, int height)
+Lines layOut(QTextLayout &layout, const QString &text, const QStyleOptionViewItem &option,
+             Qt::Alignment alignment, int width, int height)
 {
     const bool wrap = option.features & QStyleOptionViewItem::WrapText;
-    // Without the cache the layout drops its glyphs at endLayout() and shapes the text again to draw.
+    // Without the cache the layout drops its glyphs at endLayout() and shapes the text again to
+    // draw.
     layout.setCacheEnabled(true);
     QTextOption textOption;
     textOption.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     textOption.setTextDirection(option.direction);
-    textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment & Qt::AlignHorizontal_Mask));
+    textOption.setAlignment(
+        QStyle::visualAlignment(option.direction, alignment & Qt::AlignHorizontal_Mask));
     layout.setTextOption(textOption);
     layout.setText(text);
 
@@ -86,7 +88,8 @@ Lines layOut(QTextLayout &layout, const QString &text, const QStyleOptionViewIte
     // Keep the whole lines above the last one and elide the rest of the text into that one.
     const int start = lastWhole >= 0 ? layout.lineAt(lastWhole).textStart() : 0;
     QString kept = text.left(start);
-    kept += QFontMetrics(layout.font()).elidedText(text.mid(start).simplified(), option.textElideMode, width);
+    kept += QFontMetrics(layout.font())
+                .elidedText(text.mid(start).simplified(), option.textElideMode, width);
     layout.setText(kept);
     y = 0;
     layout.beginLayout();
@@ -108,7 +111,8 @@ bool PlainItemDelegate::handles(const QStyleOptionViewItem &option, const QModel
            && !index.data(Qt::CheckStateRole).isValid();
 }
 
-void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     if (!handles(option, index)) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -126,8 +130,8 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QVariant decoration = index.data(Qt::DecorationRole);
     if (decoration.userType() == QMetaType::QIcon) {
         const QIcon::Mode mode = !(option.state & QStyle::State_Enabled) ? QIcon::Disabled
-                                 : selected                             ? QIcon::Selected
-                                                                        : QIcon::Normal;
+                                 : selected                              ? QIcon::Selected
+                                                                         : QIcon::Normal;
         const QIcon icon = qvariant_cast<QIcon>(decoration);
         image = pixmap(icon, option.decorationSize, mode, painter->device()->devicePixelRatio());
         // A smaller icon than the view's size takes only its own room, as in the style's layout.
@@ -139,12 +143,13 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QRect iconBox, textBox = option.rect;
     if (!image.isNull()) {
         if (top) {
-            iconBox = QRect(option.rect.left(), option.rect.top(), option.rect.width(), slot.height() + margin);
+            iconBox = QRect(option.rect.left(), option.rect.top(), option.rect.width(),
+                            slot.height() + margin);
             textBox.setTop(iconBox.bottom() + 1);
         } else {
             iconBox = QStyle::visualRect(option.direction, option.rect,
-                                         QRect(option.rect.left(), option.rect.top(), slot.width() + 2 * margin,
-                                               option.rect.height()));
+                                         QRect(option.rect.left(), option.rect.top(),
+                                               slot.width() + 2 * margin, option.rect.height()));
             textBox = QStyle::visualRect(option.direction, option.rect,
                                          option.rect.adjusted(iconBox.width(), 0, 0, 0));
         }
@@ -152,7 +157,8 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QString text = index.data(Qt::DisplayRole).toString();
     const QVariant alignValue = index.data(Qt::TextAlignmentRole);
-    const Qt::Alignment alignment = alignValue.isValid() ? Qt::Alignment(alignValue.toInt()) : option.displayAlignment;
+    const Qt::Alignment alignment =
+        alignValue.isValid() ? Qt::Alignment(alignValue.toInt()) : option.displayAlignment;
     QTextLayout layout(QString(), itemFont(option, index), painter->device());
     Lines lines;
     const int textWidth = textBox.width() - 2 * margin;
@@ -164,15 +170,16 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect textArea = option.showDecorationSelected || lines.elided
                                ? textBox
                                : QStyle::alignedRect(option.direction, alignment,
-                                                     QSize(qCeil(textSize.width()) + 2 * margin, qCeil(textSize.height()))
+                                                     QSize(qCeil(textSize.width()) + 2 * margin,
+                                                           qCeil(textSize.height()))
                                                          .boundedTo(textBox.size()),
                                                      textBox);
-
 
     // The panel: background, selection and hover. Most items have none of them, and asking the
     // style for nothing is a tenth of what drawing a row costs.
     const QVariant background = index.data(Qt::BackgroundRole);
-    const bool hasBackground = background.canConvert<QBrush>() && qvariant_cast<QBrush>(background).style() != Qt::NoBrush;
+    const bool hasBackground =
+        background.canConvert<QBrush>() && qvariant_cast<QBrush>(background).style() != Qt::NoBrush;
     if (hasBackground || (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))) {
         QStyleOptionViewItem panel(option);
         panel.index = index;
@@ -182,7 +189,8 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             // The style would measure the text again to find this box.
             panel.state &= ~QStyle::State_Selected;
             style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
-            painter->fillRect(textArea, option.palette.brush(colorGroup(option), QPalette::Highlight));
+            painter->fillRect(textArea,
+                              option.palette.brush(colorGroup(option), QPalette::Highlight));
         } else {
             style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
         }
@@ -190,19 +198,22 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     if (!image.isNull()) {
         // Into the icon's box, as the icon paints itself, should the pixmap be of another size.
-        painter->drawPixmap(QStyle::alignedRect(option.direction, top ? option.decorationAlignment : Qt::AlignCenter,
+        painter->drawPixmap(QStyle::alignedRect(option.direction,
+                                                top ? option.decorationAlignment : Qt::AlignCenter,
                                                 slot, iconBox),
                             image);
     }
 
     if (layout.lineCount() > 0) {
-        QColor color = option.palette.color(colorGroup(option), selected ? QPalette::HighlightedText : QPalette::Text);
+        QColor color = option.palette.color(colorGroup(option),
+                                            selected ? QPalette::HighlightedText : QPalette::Text);
         const QVariant foreground = index.data(Qt::ForegroundRole);
         if (!selected && foreground.canConvert<QBrush>())
             color = qvariant_cast<QBrush>(foreground).color();
         const QRect inner = textBox.adjusted(margin, 0, -margin, 0);
-        const QRect box = QStyle::alignedRect(Qt::LeftToRight, alignment & Qt::AlignVertical_Mask,
-                                              QSize(inner.width(), qCeil(textSize.height())), inner);
+        const QRect box =
+            QStyle::alignedRect(Qt::LeftToRight, alignment & Qt::AlignVertical_Mask,
+                                QSize(inner.width(), qCeil(textSize.height())), inner);
         const QPen pen = painter->pen();
         painter->setPen(color);
         layout.draw(painter, box.topLeft());
@@ -214,12 +225,14 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         focus.QStyleOption::operator=(option);
         focus.rect = textArea;
         focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = option.palette.color(colorGroup(option), selected ? QPalette::Highlight : QPalette::Window);
+        focus.backgroundColor = option.palette.color(
+            colorGroup(option), selected ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
 }
 
-QSize PlainItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize PlainItemDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
 {
     if (option.decorationPosition != QStyleOptionViewItem::Left || !handles(option, index))
         return QStyledItemDelegate::sizeHint(option, index);
@@ -244,8 +257,10 @@ QSize PlainItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
         sample.features.setFlag(QStyleOptionViewItem::HasDecoration, slot.isValid());
         sample.decorationSize = slot;
         sample.icon = QIcon();
-        m_height = RowHeight{font, slot, style,
-                             style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), option.widget).height()};
+        m_height = RowHeight{
+            font, slot, style,
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), option.widget)
+                .height()};
     }
     int width = 2 * margin + (text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text));
     if (slot.isValid())
@@ -253,9 +268,11 @@ QSize PlainItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     return {width, m_height->height};
 }
 
-QPixmap PlainItemDelegate::pixmap(const QIcon &icon, QSize size, QIcon::Mode mode, qreal ratio) const
+QPixmap PlainItemDelegate::pixmap(const QIcon &icon, QSize size, QIcon::Mode mode,
+                                  qreal ratio) const
 {
-    const PixmapKey key{icon.cacheKey(), size.width(), size.height(), int(mode), qRound(ratio * 100)};
+    const PixmapKey key{icon.cacheKey(), size.width(), size.height(), int(mode),
+                        qRound(ratio * 100)};
     const auto found = m_pixmaps.constFind(key);
     if (found != m_pixmaps.cend())
         return *found;

@@ -12,8 +12,9 @@
 
 namespace {
 
-const QStringList Nomes = {"Compras", "Comissões", "Clientes", "Estoque", "Vendas", "Vendas do Mês", "Caixa",
-                           "Bancos",  "Contas",    "Fiscal",   "Folha",   "Frota",  "Metas",         "Notas"};
+const QStringList Nomes = {"Compras",       "Comissões", "Clientes", "Estoque", "Vendas",
+                           "Vendas do Mês", "Caixa",     "Bancos",   "Contas",  "Fiscal",
+                           "Folha",         "Frota",     "Metas",    "Notas"};
 
 void fill(QStandardItemModel &model, const QStringList &names)
 {
@@ -22,7 +23,8 @@ void fill(QStandardItemModel &model, const QStringList &names)
     model.setHorizontalHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Data")});
     model.horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
     for (const QString &name : names)
-        model.appendRow({new QStandardItem(name), new QStandardItem(QStringLiteral("01/02/2026 10:00"))});
+        model.appendRow(
+            {new QStandardItem(name), new QStandardItem(QStringLiteral("01/02/2026 10:00"))});
 }
 
 } // namespace
@@ -149,7 +151,8 @@ void tst_FlatListView::clicksSelectAndDoubleClicksActivate()
     // Below the last row there is nothing to select or run.
     fill(m_model, {QStringLiteral("Vendas")});
     m_view->setCurrentRow(0);
-    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(10, m_view->viewport()->height() - 3));
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {},
+                       QPoint(10, m_view->viewport()->height() - 3));
     QCOMPARE(m_view->currentRow(), 0);
     QCOMPARE(activated.size(), 1);
 }
@@ -175,7 +178,8 @@ void tst_FlatListView::newRowsClearTheCurrentOneAndScrollUp()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), -1);
     QCOMPARE(m_view->verticalScrollBar()->value(), 0);
-    QCOMPARE(m_view->verticalScrollBar()->maximum(), 10 * m_view->rowHeight() - m_view->viewport()->height());
+    QCOMPARE(m_view->verticalScrollBar()->maximum(),
+             10 * m_view->rowHeight() - m_view->viewport()->height());
 }
 
 void tst_FlatListView::removedAndInsertedRowsKeepTheCurrentOne()
@@ -194,9 +198,11 @@ void tst_FlatListView::headerShowsTheModelsTitles()
     QHeaderView *header = m_view->header();
     QCOMPARE(header->count(), 2);
     QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
-    QCOMPARE(header->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignCenter));
     m_model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Nome do Relatório"));
-    QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome do Relatório"));
+    QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Nome do Relatório"));
     // The header sits right above the rows.
     QCOMPARE(header->geometry().bottom() + 1, m_view->viewport()->geometry().top());
     m_view->setColumnWidth(0, 120);

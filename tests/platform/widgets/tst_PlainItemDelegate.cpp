@@ -51,7 +51,9 @@ int highlighted(const QImage &image, const QRect &cell)
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x) {
             const QColor c(image.pixel(x, y));
-            n += qAbs(c.red() - highlight.red()) + qAbs(c.green() - highlight.green()) + qAbs(c.blue() - highlight.blue()) < 24;
+            n += qAbs(c.red() - highlight.red()) + qAbs(c.green() - highlight.green())
+                     + qAbs(c.blue() - highlight.blue())
+                 < 24;
         }
     return n;
 }
@@ -90,11 +92,14 @@ void tst_PlainItemDelegate::rowsPaintWhereTheStylePutsThem_data()
     QTest::addColumn<bool>("icon");
     QTest::addColumn<int>("alignment");
     QTest::addColumn<bool>("selected");
-    QTest::newRow("text") << "Vendas do Mês" << false << int(Qt::AlignLeft | Qt::AlignVCenter) << false;
-    QTest::newRow("icon and text") << "Relatório de Clientes" << true << int(Qt::AlignLeft | Qt::AlignVCenter) << false;
+    QTest::newRow("text") << "Vendas do Mês" << false << int(Qt::AlignLeft | Qt::AlignVCenter)
+                          << false;
+    QTest::newRow("icon and text")
+        << "Relatório de Clientes" << true << int(Qt::AlignLeft | Qt::AlignVCenter) << false;
     QTest::newRow("centred") << "09/12/2025 18:00" << false << int(Qt::AlignCenter) << false;
     QTest::newRow("right") << "1.234,56" << true << int(Qt::AlignRight | Qt::AlignVCenter) << false;
-    QTest::newRow("selected") << "Comissões" << true << int(Qt::AlignLeft | Qt::AlignVCenter) << true;
+    QTest::newRow("selected") << "Comissões" << true << int(Qt::AlignLeft | Qt::AlignVCenter)
+                              << true;
     QTest::newRow("elided") << "Um nome de relatório comprido demais para a coluna estreita" << true
                             << int(Qt::AlignLeft | Qt::AlignVCenter) << false;
 }
@@ -139,7 +144,8 @@ void tst_PlainItemDelegate::rowsPaintWhereTheStylePutsThem()
     QVERIFY2(!byStyle.isEmpty(), "nothing drawn by the style");
     QCOMPARE(plainBackground, styleBackground);
     // Glyphs may sit a pixel apart; a misplaced icon or text is further off.
-    QVERIFY2(near(byPlain, byStyle, 2), qPrintable(describe(byPlain) + " against " + describe(byStyle)));
+    QVERIFY2(near(byPlain, byStyle, 2),
+             qPrintable(describe(byPlain) + " against " + describe(byStyle)));
     QVERIFY(byPlain.right() <= cell.right());
     QVERIFY(qAbs(highlighted(images[1], cell) - highlighted(images[0], cell)) <= cell.height() * 2);
 }
@@ -151,7 +157,8 @@ void tst_PlainItemDelegate::iconCaptionsPaintWhereTheStylePutsThem_data()
     QTest::newRow("caption") << "Vendas" << false;
     QTest::newRow("selected caption") << "Compras" << true;
     QTest::newRow("two lines") << "Relatórios Gerenciais" << false;
-    QTest::newRow("too long for the grid") << "Relatórios Gerenciais de Contas a Pagar e Receber" << true;
+    QTest::newRow("too long for the grid")
+        << "Relatórios Gerenciais de Contas a Pagar e Receber" << true;
 }
 
 void tst_PlainItemDelegate::iconCaptionsPaintWhereTheStylePutsThem()
@@ -186,7 +193,8 @@ void tst_PlainItemDelegate::iconCaptionsPaintWhereTheStylePutsThem()
     const QRect byStyle = ink(images[0], cell);
     const QRect byPlain = ink(images[1], cell);
     QVERIFY2(!byStyle.isEmpty(), "nothing drawn by the style");
-    QVERIFY2(near(byPlain, byStyle, 2), qPrintable(describe(byPlain) + " against " + describe(byStyle)));
+    QVERIFY2(near(byPlain, byStyle, 2),
+             qPrintable(describe(byPlain) + " against " + describe(byStyle)));
     // The selection covers the same caption box; glyphs may move a pixel over it.
     const int byStyleSelected = highlighted(images[0], cell);
     QVERIFY(qAbs(highlighted(images[1], cell) - byStyleSelected) <= byStyleSelected / 10 + 4);
