@@ -175,8 +175,8 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                                          .boundedTo(textBox.size()),
                                                      textBox);
 
-    // The panel: background, selection and hover. Most items have none of them, and asking the
-    // style for nothing is a tenth of what drawing a row costs.
+    // The panel: background, selection and hover. Most items have none of them, and the style
+    // works its colours out even to paint nothing.
     const QVariant background = index.data(Qt::BackgroundRole);
     const bool hasBackground =
         background.canConvert<QBrush>() && qvariant_cast<QBrush>(background).style() != Qt::NoBrush;
