@@ -231,43 +231,6 @@ void PlainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
 }
 
-QSize PlainItemDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
-{
-    if (option.decorationPosition != QStyleOptionViewItem::Left || !handles(option, index))
-        return QStyledItemDelegate::sizeHint(option, index);
-    // One line: the text's advance and the height the style gives such a row, asked once per
-    // font and icon size instead of laying each text out the style's way.
-    const int margin = itemMargin(option);
-    const QFont font = itemFont(option, index);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QVariant decoration = index.data(Qt::DecorationRole);
-    QSize slot;
-    if (decoration.userType() == QMetaType::QIcon)
-        slot = qvariant_cast<QIcon>(decoration).actualSize(option.decorationSize);
-    else if (decoration.userType() == QMetaType::QPixmap)
-        slot = qvariant_cast<QPixmap>(decoration).deviceIndependentSize().toSize();
-    const QStyle *style = styleOf(option);
-    if (!m_height || m_height->font != font || m_height->slot != slot || m_height->style != style) {
-        QStyleOptionViewItem sample(option);
-        sample.font = font;
-        sample.fontMetrics = QFontMetrics(font);
-        sample.text = QStringLiteral("X");
-        sample.features |= QStyleOptionViewItem::HasDisplay;
-        sample.features.setFlag(QStyleOptionViewItem::HasDecoration, slot.isValid());
-        sample.decorationSize = slot;
-        sample.icon = QIcon();
-        m_height = RowHeight{
-            font, slot, style,
-            style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), option.widget)
-                .height()};
-    }
-    int width = 2 * margin + (text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text));
-    if (slot.isValid())
-        width += slot.width() + 2 * margin;
-    return {width, m_height->height};
-}
-
 QPixmap PlainItemDelegate::pixmap(const QIcon &icon, QSize size, QIcon::Mode mode,
                                   qreal ratio) const
 {

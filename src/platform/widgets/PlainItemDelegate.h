@@ -5,15 +5,13 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-#include <optional>
-
 namespace zv {
 
 // Paints items (selection, icon left of or above the text, text) laying each text out once. The
 // style's item painting lays a text out two or three times to measure and place it, which is most
 // of what drawing a long list costs; text in scripts that need no shaping is not shaped either.
-// Items with a check box or the icon right of or below the text go to the base class, as does
-// editing.
+// Items with a check box or the icon right of or below the text go to the base class, as do sizes
+// and editing.
 class PlainItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -21,7 +19,6 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     static bool handles(const QStyleOptionViewItem &option, const QModelIndex &index);
@@ -39,13 +36,6 @@ private:
     // A list shows a handful of icons on every row; rendering them from the icon each time costs
     // a lookup in the global pixmap cache per cell.
     mutable QHash<PixmapKey, QPixmap> m_pixmaps;
-    struct RowHeight {
-        QFont font;
-        QSize slot;
-        const QStyle *style;
-        int height;
-    };
-    mutable std::optional<RowHeight> m_height;
 };
 
 } // namespace zv

@@ -88,13 +88,13 @@ void definirImagem(QListWidgetItem *item, int indice)
 } // namespace
 
 // The reports of the selected folder as the list shows them. The list holds what it was loaded
-// with (name, date and image per row), not the set, which moves on as the repository works.
+// with (name and date per row), not the set, which moves on as the repository works; the selected
+// row shows image 3, the others 2.
 class TModeloRelatorios : public QAbstractTableModel {
 public:
     struct Linha {
         QString nome;
         QVariant modificado;
-        int imagem = 2;
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -103,17 +103,21 @@ public:
     {
         beginResetModel();
         FLinhas = std::move(linhas);
+        FMarcada = -1;
         endResetModel();
     }
 
     QString Nome(int linha) const { return FLinhas.value(linha).nome; }
 
-    void DefinirImagem(int linha, int imagem)
+    void Marcar(int linha)
     {
-        if (FLinhas[linha].imagem == imagem)
+        if (linha == FMarcada)
             return;
-        FLinhas[linha].imagem = imagem;
-        emit dataChanged(index(linha, 0), index(linha, 0), {Qt::DecorationRole, PapelImagem});
+        const int anterior = FMarcada;
+        FMarcada = linha;
+        for (int l : {anterior, linha})
+            if (l >= 0 && l < FLinhas.size())
+                emit dataChanged(index(l, 0), index(l, 0), {Qt::DecorationRole, PapelImagem});
     }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(FLinhas.size()); }
@@ -124,15 +128,16 @@ public:
         if (!index.isValid() || index.row() >= FLinhas.size())
             return {};
         const Linha &linha = FLinhas[index.row()];
+        const int imagem = index.row() == FMarcada ? 3 : 2;
         switch (role) {
         case Qt::DisplayRole:
             return index.column() == 0 ? linha.nome : dataHora(linha.modificado);
         case Qt::DecorationRole:
-            return index.column() == 0 ? QVariant(imagemPequena(linha.imagem)) : QVariant();
+            return index.column() == 0 ? QVariant(imagemPequena(imagem)) : QVariant();
         case Qt::TextAlignmentRole:
             return index.column() == 1 ? QVariant(int(Qt::AlignCenter)) : QVariant();
         case PapelImagem:
-            return index.column() == 0 ? QVariant(linha.imagem) : QVariant();
+            return index.column() == 0 ? QVariant(imagem) : QVariant();
         default:
             return {};
         }
@@ -156,6 +161,7 @@ public:
 
 private:
     QList<Linha> FLinhas;
+    int FMarcada = -1;
 };
 
 namespace {
@@ -496,9 +502,7 @@ void TfExplorerRelatoriosFR::SelecaoPastaMudou()
 
 void TfExplorerRelatoriosFR::SelecaoRelatorioMudou()
 {
-    const int atual = lvRelatorios->currentRow();
-    for (int linha = 0; linha < FModeloRelatorios->rowCount(); ++linha)
-        FModeloRelatorios->DefinirImagem(linha, linha == atual ? 3 : 2);
+    FModeloRelatorios->Marcar(lvRelatorios->currentRow());
 }
 
 QString TfExplorerRelatoriosFR::RelatorioSelecionado() const
